@@ -1,0 +1,124 @@
+/* The structured file library: named groups of cells, each cell holding the same
+ * named elements of a fixed type (4-byte integer, 4-byte IEEE real or text of a
+ * fixed width), plus integer attributes per group. One file holds definitions and
+ * data. See docs/vobex-format.md for the data model and the on-disk layout.
+ *
+ * Every entry point returns 0 on success and a non-zero code on failure; on
+ * failure the process-wide last-error text (vobex_error) says what went wrong.
+ * Descriptors are passed by address. Texts passed in are NUL-terminated; name
+ * buffers filled by the library hold 17 characters (16 and a NUL). Not thread
+ * safe: one thread at a time.
+ */
+#ifndef VOBEX_VOBEX_H_
+#define VOBEX_VOBEX_H_
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Longest element, group, cell or attribute name. */
+#define VOBEX_NAME_LEN 16
+/* Most elements in one cell. */
+#define VOBEX_MAX_CELL_ELEMENTS 100
+/* Most dimensions of a group and of an element's values. */
+#define VOBEX_MAX_DIMS 5
+/* Room of the last-error text, NUL included. */
+#define VOBEX_ERROR_LEN 1025
+
+/* ---- Entry points used by the case library ---- */
+
+/* Opens an existing file. coding is ignored (always a blank); access is 'r'
+ * (read only), 'u' (read and write) or 'c' (read and write, all data values and
+ * attributes cleared; definitions kept). def_path must name the same file as
+ * data_path. Descriptors of one file in one process share one image. */
+int vobex_open(int* fd, const char* data_path, const char* def_path, char coding, char access);
+
+/* Writes the image to disk when opened for update (atomically), then releases the
+ * descriptor. A released descriptor is never handed out again. */
+int vobex_close(const int* fd);
+
+/* Both make the file on disk hold everything written so far (atomic replace).
+ * No-ops for read-only descriptors. */
+int vobex_flush_definitions(const int* fd);
+int vobex_flush_data(const int* fd);
+
+/* index: five (start, stop, step) triples, unused ones zero; order: {1,2,3,4,5}.
+ * Triples address the group's dimensions first, then the element's value
+ * dimensions. Flat buffer order: reals vary the first addressed index fastest,
+ * integers and texts the last addressed index fastest; values no triple
+ * addresses are innermost. Texts travel at the element's width, blank padded.
+ * put reads exactly as many values as the range addresses. */
+int vobex_put_elements(const int* fd, const char* group, const char* element, const int* index,
+                       const int* order, const void* buffer);
+/* room: bytes available in buffer; too small a room is an error. */
+int vobex_get_elements(const int* fd, const char* group, const char* element, const int* index,
+                       const int* order, const int* room, void* buffer);
+/* The same for text elements only. */
+int vobex_get_string_elements(const int* fd, const char* group, const char* element,
+                              const int* index, const int* order, const int* room,
+                              char* buffer);
+
+/* type: at least 9 characters ("INTEGER", "REAL" or "CHARACTE"); quantity and unit
+ * 17, description 65. ndims in: room of dims (0 to 5); out: the number of value
+ * dimensions. byte_size: bytes per value (the width of a text element). */
+int vobex_inquire_element(const int* fd, const char* element, char* type, int* byte_size,
+                          char* quantity, char* unit, char* description, int* ndims, int* dims);
+
+/* cell: 17 characters, the cell's name blank padded to 16 and NUL-terminated.
+ * ndims in: room of dims and order; out: the group's number of dimensions. dims
+ * receive the current sizes (a variable dimension its highest index written). */
+int vobex_inquire_group(const int* fd, const char* group, char* cell, int* ndims, int* dims,
+                        int* order);
+
+/* Highest index of the first dimension written so far; 0 for an empty group. */
+int vobex_max_cell_index(const int* fd, const char* group, int* max_index);
+
+/* count in: room in names; out: number of elements. names: 17-character slots,
+ * each name blank padded to 17, one NUL after the last slot only. */
+int vobex_cell_elements(const int* fd, const char* cell, int* count, char* names);
+
+/* Groups in creation order; next fails past the last group. */
+int vobex_first_group(const int* fd, char* group, char* cell);
+int vobex_next_group(const int* fd, char* group, char* cell);
+
+int vobex_get_int_attribute(const int* fd, const char* group, const char* attribute, int* value);
+/* Creates the attribute when the group lacks it. */
+int vobex_put_int_attribute(const int* fd, const char* group, const char* attribute,
+                            const int* value);
+/* The group's first attribute in creation order. */
+int vobex_first_int_attribute(const int* fd, const char* group, char* attribute, int* value);
+
+/* mode: 0. text: VOBEX_ERROR_LEN characters, receives the last error. */
+int vobex_error(int mode, char* text);
+
+/* ---- Definition API, for our own tools and stand-ins only ---- */
+
+/* Element types. */
+#define VOBEX_TYPE_INTEGER 1
+#define VOBEX_TYPE_REAL 2
+#define VOBEX_TYPE_TEXT 3
+
+/* Creates (or replaces) an empty file at path and opens it for update. */
+int vobex_create(int* fd, const char* path);
+
+/* width: bytes per value for texts (1 or more); ignored for numbers. ndims 0 to 5
+ * value dimensions of sizes dims (an element without dimensions holds one value
+ * per cell). quantity, unit, description: may be NULL. */
+int vobex_define_element(const int* fd, const char* name, int type, int width, int ndims,
+                         const int* dims, const char* quantity, const char* unit,
+                         const char* description);
+
+/* A cell names up to 100 defined elements. */
+int vobex_define_cell(const int* fd, const char* name, int count, const char* const* elements);
+
+/* ndims 1 to 5; a dimension of 0 is variable and grows as cells are written. */
+int vobex_define_group(const int* fd, const char* name, const char* cell, int ndims,
+                       const int* dims);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VOBEX_VOBEX_H_ */

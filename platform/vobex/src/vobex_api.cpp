@@ -1,0 +1,1 @@
+#include "vobex/vobex.h"

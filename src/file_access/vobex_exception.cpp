@@ -1,0 +1,1 @@
+#include "file_access/vobex_exception.h"

@@ -1,0 +1,38 @@
+#ifndef TARNO_FILE_ACCESS_VOBEX_EXCEPTION_H_
+#define TARNO_FILE_ACCESS_VOBEX_EXCEPTION_H_
+
+#include <stdexcept>
+#include <string>
+
+class vobex_file;
+
+// Error of the structured file layer. Made from a file after a failed library
+// call ("Vobex exception on file: <name>, Error:<last error>"), or by the
+// wrapper's own checks with its specific text and a null file. The file pointer
+// is for the catcher only; it is never followed here.
+class vobex_exception : public std::runtime_error {
+ public:
+  // Message composed from the file's name and the library's last error.
+  explicit vobex_exception(const vobex_file* file);
+  // The wrapper's own check: the text as given, no file.
+  explicit vobex_exception(const std::string& text);
+
+  const char* what() const noexcept override;
+  const vobex_file* file() const noexcept { return file_; }
+
+ private:
+  const vobex_file* file_ = nullptr;
+};
+
+// Failure "of the standard base type exception carrying a text": std::exception
+// has no text constructor outside Windows, so this small class stands in.
+class tarno_text_exception : public std::exception {
+ public:
+  explicit tarno_text_exception(std::string text) : text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
+#endif  // TARNO_FILE_ACCESS_VOBEX_EXCEPTION_H_
