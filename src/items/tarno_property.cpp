@@ -1,0 +1,310 @@
+#include "items/tarno_property.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include "items/tarno_object_names.h"
+#include "items/tarno_text_to_float.h"
+#include "items/tarno_type_tag.h"
+
+// Constant-initialised, so properties built by other static initialisers get
+// their tag from a ready text.
+constinit std::string_view tarno_property::_object_name = tarno_object_names::property;
+
+namespace {
+
+constexpr float no_value = -999.0F;
+
+struct postfix_type {
+  std::string_view postfix;
+  tarno_property_types type;
+};
+
+constexpr postfix_type postfix_types[] = {
+    {"HIS", HIS}, {"HCS", HCS}, {"HOS", HOS}, {"HOV", HOV}, {"CIS", CIS},   {"COS", COS},
+    {"COV", COV}, {"NIS", NIS}, {"NOS", NOS}, {"NOV", NOV}, {"GLOV", GLOV}, {"MAO", MAO},
+};
+
+bool is_table_code(char field) {
+  return field == 'N' || field == 'S' || field == 'T';
+}
+
+}  // namespace
+
+tarno_property::tarno_property()
+    : type_tag(tarno_type_tag(_object_name)),
+      modified(false),
+      value(no_value),
+      series(nullptr),
+      element_min(1, nullptr),
+      element_max(1, nullptr),
+      element_tmin(1, nullptr),
+      element_tmax(1, nullptr),
+      type(NOT_AVAILABLE),
+      description("not available"),
+      index(0),
+      group_index(0),
+      spec_code(' '),
+      input_field(' '),
+      tro_postfix("-"),
+      unit_dim("."),
+      unit_factor(0.0F),
+      hos_index(0),
+      default_value(0.0F),
+      min_value(0.0F),
+      max_value(0.0F),
+      number_of_elements(0),
+      specified(false),
+      con_point_quant(true),
+      view_list_bits(0),
+      input_type_code(' '),
+      view_mask(0),
+      disused(false),
+      species_number(0),
+      connection_point(0) {}
+
+tarno_property::tarno_property(int index, std::string description, char spec_code, char input_field,
+                               std::string tro_postfix, std::string unit_dim,
+                               tarno_property_types type, std::string short_quant_name,
+                               float default_value, float min_value, float max_value,
+                               std::string list_dependency, int view_list_bits,
+                               char input_type_code, int view_mask)
+    : type_tag(tarno_type_tag(_object_name)),
+      modified(false),
+      value(default_value),
+      series(nullptr),
+      element_series(1, nullptr),
+      element_min(1, nullptr),
+      element_max(1, nullptr),
+      element_tmin(1, nullptr),
+      element_tmax(1, nullptr),
+      type(type),
+      description(std::move(description)),
+      index(index),
+      group_index(0),
+      spec_code(spec_code),
+      input_field(input_field),
+      tro_postfix(std::move(tro_postfix)),
+      unit_dim(std::move(unit_dim)),
+      unit_factor(0.0F),
+      hos_index(0),
+      default_value(default_value),
+      min_value(min_value),
+      max_value(max_value),
+      number_of_elements(0),
+      specified(input_field == 'C' ? default_value != 0.0F : default_value != no_value),
+      short_quant_name(std::move(short_quant_name)),
+      con_point_quant(true),
+      list_dependency(std::move(list_dependency)),
+      view_list_bits(view_list_bits),
+      input_type_code(input_type_code),
+      view_mask(view_mask),
+      disused(false),
+      species_number(0),
+      connection_point(0) {}
+
+bool tarno_property::is_table_field() const {
+  return is_table_code(input_field);
+}
+
+bool tarno_property::is_checked_input() const {
+  return type == HIS || type == CIS || type == NIS;
+}
+
+bool tarno_property::is_input() const {
+  return is_checked_input();
+}
+
+bool tarno_property::is_output() const {
+  return type == HOS || type == COS || type == NOS;
+}
+
+bool tarno_property::has_series() const {
+  return type == GLOQUANT || is_output();
+}
+
+bool tarno_property::has_scalar() const {
+  switch (type) {
+    case HIS:
+    case HOV:
+    case CIS:
+    case COV:
+    case NIS:
+    case NOV:
+    case GLOV:
+    case MAO:
+      return !is_table_field();
+    default:
+      return false;
+  }
+}
+
+bool tarno_property::has_table() const {
+  return is_table_field();
+}
+
+bool tarno_property::has_string() const {
+  return input_field == 'C' || input_field == 'S';
+}
+
+bool tarno_property::is_glo_quant() const {
+  return type == GLOQUANT;
+}
+
+void tarno_property::settype() {
+  type = GLOQUANT;
+  for (const auto& entry : postfix_types) {
+    if (tro_postfix == entry.postfix) {
+      type = entry.type;
+      return;
+    }
+  }
+}
+
+float tarno_property::get_scalar_float() const {
+  if (!specified) {
+    throw std::runtime_error(description + " has no input yet");
+  }
+  return value;
+}
+
+void tarno_property::set_scalar(float v) {
+  if (is_checked_input() && v < min_value && v != default_value) {
+    throw std::runtime_error(description + " value below minimum value");
+  }
+  value = v;
+  specified = true;
+  modified = true;
+}
+
+void tarno_property::set_scalar_by_ref(float& v) {
+  if (is_checked_input() && v < min_value) {
+    throw std::runtime_error("Value below minimum value");
+  }
+  value = v;
+  specified = true;
+  modified = true;
+}
+
+void tarno_property::set_scalar(std::string text) {
+  if (!(is_checked_input() || type == GLOV) || input_field != 'C') {
+    return;
+  }
+  auto found = std::find(choice_list.begin(), choice_list.end(), text);
+  const auto position = found == choice_list.end() ? 1 : (found - choice_list.begin()) + 1;
+  value = static_cast<float>(position);
+  specified = true;
+  modified = true;
+}
+
+std::string tarno_property::get_selected_item() const {
+  // Compared as a double before any integer conversion: NaN, infinities and
+  // huge values name no choice.
+  const double position = std::trunc(static_cast<double>(value) - 1.0);
+  if (value == 0.0F || !(position >= 0.0 && position < static_cast<double>(choice_list.size()))) {
+    return "";
+  }
+  return choice_list[static_cast<std::size_t>(position)];
+}
+
+std::string tarno_property::get_scalar_str() const {
+  if (choice_list.empty() || !(value > 0.0F)) {
+    return "";
+  }
+  return get_selected_item();
+}
+
+std::string tarno_property::get_list_item(int position) const {
+  if (position < 1 || static_cast<std::size_t>(position) > choice_list.size()) {
+    return "";
+  }
+  return choice_list[static_cast<std::size_t>(position) - 1];
+}
+
+std::vector<int> tarno_property::get_view_list_numbers() const {
+  std::vector<int> numbers;
+  const auto bits = static_cast<std::uint32_t>(view_list_bits);
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((bits >> bit) & 1U) {
+      numbers.push_back(bit + 1);
+    }
+  }
+  return numbers;
+}
+
+tarno_table& tarno_property::get_table() {
+  if (!is_table_field()) {
+    throw std::runtime_error(description + " is not a table");
+  }
+  return table;
+}
+
+const tarno_table& tarno_property::get_table() const {
+  if (!is_table_field()) {
+    throw std::runtime_error(description + " is not a table");
+  }
+  return table;
+}
+
+bool tarno_property::is_modified() const {
+  return is_table_field() ? table.is_modified() || modified : modified;
+}
+
+void tarno_property::set_modified(bool flag) {
+  modified = flag;
+  if (is_table_field()) {
+    table.set_modified(flag);
+  }
+}
+
+void tarno_property::set_unit_factor(const unit_table& units, const unit_selection& selected) {
+  auto unit = selected.find(unit_dim);
+  if (unit == selected.end()) {
+    unit_factor = 1.0F;
+    return;
+  }
+  unit_factor = 0.0F;
+  auto dimension = units.find(unit_dim);
+  if (dimension == units.end()) {
+    return;
+  }
+  auto factor = dimension->second.find(unit->second);
+  if (factor != dimension->second.end()) {
+    unit_factor = factor->second;
+  }
+}
+
+void tarno_property::set_value_from_template(
+    const std::pair<const std::string, tarno_prop_template>& entry) {
+  const std::string& text = entry.second.value;
+  if (!has_scalar() || text.empty()) {
+    return;
+  }
+  if (input_field == 'C') {
+    set_scalar(text);
+    return;
+  }
+  std::optional<float> number = tarno_text_to_float(text);
+  if (!number) {
+    // The one recoverable template fault: reported and skipped.
+    std::cout << "invalid stof argument" << std::flush;
+    return;
+  }
+  set_scalar(*number);
+}
+
+void tarno_property::copy_data(tarno_property source) {
+  if (source.has_scalar()) {
+    set_scalar(source.get_scalar_float());
+  } else if (source.input_field == 'C') {
+    set_scalar(source.get_scalar_float());
+    set_scalar(source.get_scalar_str());
+  } else if (source.is_table_field()) {
+    // A text column is a table like the numeric kinds: taking it through the
+    // choice path would drop its rows from every copied item.
+    table.copy_table(std::move(source.table));
+  }
+}

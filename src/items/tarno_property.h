@@ -1,0 +1,211 @@
+#ifndef TARNO_ITEMS_TARNO_PROPERTY_H_
+#define TARNO_ITEMS_TARNO_PROPERTY_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "items/tarno_prop_template.h"
+#include "items/tarno_property_types.h"
+#include "items/tarno_table.h"
+
+// One quantity of an item or of a case: a scalar value or selected choice with
+// its limits, default and units, a choice list, an owned table for the table
+// kinds (input field 'N', 'S' or 'T') and non-owning links to results that the
+// case model binds from the output file. Copies share those links; the owner
+// of the results must call clear_result_links() on every property that may
+// still point at results it drops. Every error raised here is a runtime_error
+// (the template reader's range error excepted) and leaves the object as it was.
+//
+// Input-field codes: 'C' choice (value = 1-based position, 0 = none), 'R' real,
+// 'I' integer, 'N' one numeric column, 'T' two numeric columns, 'S' one text
+// column, ' ' default-constructed.
+class tarno_property {
+ public:
+  // dimension -> (unit name -> factor), and dimension -> selected unit name.
+  using unit_table = std::unordered_map<std::string, std::unordered_map<std::string, float>>;
+  using unit_selection = std::unordered_map<std::string, std::string>;
+
+  // Value -999 (none), type NOT_AVAILABLE, description "not available".
+  tarno_property();
+  // The default is also the initial value. Specified when the default is not
+  // -999 (NaN counts as specified); for input field 'C' when it is not 0.
+  tarno_property(int index, std::string description, char spec_code, char input_field,
+                 std::string tro_postfix, std::string unit_dim, tarno_property_types type,
+                 std::string short_quant_name, float default_value, float min_value,
+                 float max_value, std::string list_dependency, int view_list_bits,
+                 char input_type_code, int view_mask);
+  tarno_property(const tarno_property&) = default;
+  tarno_property(tarno_property&&) = default;
+  tarno_property& operator=(const tarno_property&) = default;
+  tarno_property& operator=(tarno_property&&) = default;
+  ~tarno_property() = default;
+
+  std::string get_description() const { return description; }
+  void set_description(std::string text) { description = std::move(text); }
+  std::string get_tro_postfix() const { return tro_postfix; }
+  // Does not re-derive the type; settype() does.
+  void set_tro_postfix(std::string postfix) { tro_postfix = std::move(postfix); }
+  int get_index() const { return index; }
+  void set_index(int new_index) { index = new_index; }
+  int get_group_index() const { return group_index; }
+  void set_group_index(int new_index) { group_index = new_index; }
+  int get_hos_index() const { return hos_index; }
+  void set_hos_index(int new_index) { hos_index = new_index; }
+  char get_property_spec_inp_fld() const { return input_field; }
+  void set_property_spec_inp_fld(char field) { input_field = field; }
+  char get_property_spec_code() const { return spec_code; }
+  float get_unit_factor() const { return unit_factor; }
+  void set_unit_factor(float factor) { unit_factor = factor; }
+  std::string get_unit_dim() const { return unit_dim; }
+  void set_unit_dim(std::string dimension) { unit_dim = std::move(dimension); }
+  tarno_property_types get_property_type() const { return type; }
+  int get_number_of_elements() const { return number_of_elements; }
+  float get_default_input_value() const { return default_value; }
+  float get_min_input_value() const { return min_value; }
+  float get_max_input_value() const { return max_value; }
+  bool get_spec_status() const { return specified; }
+  void set_spec_status(bool status) { specified = status; }
+  std::string get_short_quant_name() const { return short_quant_name; }
+  bool is_con_point_quant() const { return con_point_quant; }
+  void set_con_point_quant(bool flag) { con_point_quant = flag; }
+  std::string get_list_dependency() const { return list_dependency; }
+  char get_input_type_code() const { return input_type_code; }
+  int get_view_mask() const { return view_mask; }
+  void set_disused(bool flag) { disused = flag; }
+  int get_species_number() const { return species_number; }
+  void set_species_number(int number) { species_number = number; }
+  int get_connection_point() const { return connection_point; }
+  void set_connection_point(int point) { connection_point = point; }
+  std::vector<std::string> get_list() const { return choice_list; }
+  void set_list(std::vector<std::string> choices) { choice_list = std::move(choices); }
+  std::uint64_t trn_get_hash() const { return type_tag; }
+
+  bool is_input() const;
+  bool is_output() const;
+  bool has_series() const;
+  bool has_scalar() const;
+  bool has_table() const;
+  bool has_string() const;
+  bool is_glo_quant() const;
+
+  // Type from the postfix text ("HIS" 1 ... "MAO" 12), any other text 0.
+  void settype();
+
+  // runtime_error "<description> has no input yet" while unspecified.
+  float get_scalar_float() const;
+  // Inputs (HIS, CIS, NIS) refuse a value strictly below the minimum unless it
+  // equals the default: "<description> value below minimum value".
+  void set_scalar(float v);
+  // For bound results: the minimum check of inputs has no default exemption
+  // ("Value below minimum value").
+  void set_scalar_by_ref(float& v);
+  // Choice inputs (HIS, CIS, NIS, GLOV with field 'C') only: selects the first
+  // equal choice, the first choice when none is equal. Others: no effect.
+  void set_scalar(std::string text);
+  // The selected choice; "" for value 0 or a value naming no choice.
+  std::string get_selected_item() const;
+  // The selected choice when there is a list and a value above 0, else "".
+  std::string get_scalar_str() const;
+  // The choice at a 1-based position, "" outside the list.
+  std::string get_list_item(int position) const;
+  // 1-based numbers of the set view-list bits, ascending.
+  std::vector<int> get_view_list_numbers() const;
+
+  // Table kinds only, else runtime_error "<description> is not a table".
+  tarno_table& get_table();
+  const tarno_table& get_table() const;
+  // Table kinds also report (and set) their table's flag.
+  bool is_modified() const;
+  void set_modified(bool flag);
+
+  // Result links. The pointers are not owned and must outlive their use here
+  // or be dropped with clear_result_links(). Elements run from 0 to the number
+  // of elements; a number outside that range is refused.
+  void set_series_by_ref(std::vector<float>* series_values);
+  void set_series_pipe_by_ref(int element, std::vector<float>* series_values);
+  void set_extremes(float* min, float* max, float* time_of_min, float* time_of_max);
+  void set_extremes(int element, float* min, float* max, float* time_of_min, float* time_of_max);
+  // Resizes the element lists to n + 1, keeping links; n < 0 is refused.
+  void set_number_of_elements(int n);
+  // Nulls every result link (the element lists keep their length).
+  void clear_result_links();
+
+  std::vector<float> get_series() const;
+  std::vector<float> get_series(int element) const;
+  std::vector<std::vector<float>> get_series_pipe() const;
+  float get_extr_min() const;
+  float get_extr_max() const;
+  float get_extr_tmin() const;
+  float get_extr_tmax() const;
+  float get_extr_min(int element) const;
+  float get_extr_max(int element) const;
+  float get_extr_tmin(int element) const;
+  float get_extr_tmax(int element) const;
+  std::vector<float> get_extr_min_pipe() const;
+  std::vector<float> get_extr_max_pipe() const;
+  std::vector<float> get_extr_tmin_pipe() const;
+  std::vector<float> get_extr_tmax_pipe() const;
+
+  // Factor of the selected unit of this property's dimension: 1 when none is
+  // selected, 0 when the table lacks the dimension or the unit.
+  void set_unit_factor(const unit_table& units, const unit_selection& selected);
+  // Scalar kinds only, and only a non-empty value text: a choice takes the
+  // text, any other field reads it as a float (see tarno_text_to_float). A text
+  // that is no number writes "invalid stof argument" to standard output and
+  // changes nothing; out_of_range and set_scalar's error reach the caller.
+  void set_value_from_template(const std::pair<const std::string, tarno_prop_template>& entry);
+  // Takes the value (scalar, choice) or the shared table columns of a like
+  // property; an unspecified source raises its "has no input yet".
+  void copy_data(tarno_property source);
+
+ private:
+  bool is_table_field() const;
+  bool is_checked_input() const;
+  float extreme(const std::vector<float*>& links, int element) const;
+  std::vector<float> extremes_pipe(const std::vector<float*>& links) const;
+  void check_not_disused() const;
+
+  static std::string_view _object_name;
+
+  std::uint64_t type_tag;
+  bool modified;
+  float value;
+  std::vector<float>* series;
+  std::vector<std::vector<float>*> element_series;
+  std::vector<float*> element_min;
+  std::vector<float*> element_max;
+  std::vector<float*> element_tmin;
+  std::vector<float*> element_tmax;
+  std::vector<std::string> choice_list;
+  tarno_table table;
+  tarno_property_types type;
+  std::string description;
+  int index;
+  int group_index;
+  char spec_code;
+  char input_field;
+  std::string tro_postfix;
+  std::string unit_dim;
+  float unit_factor;
+  int hos_index;
+  float default_value;
+  float min_value;
+  float max_value;
+  int number_of_elements;
+  bool specified;
+  std::string short_quant_name;
+  bool con_point_quant;
+  std::string list_dependency;
+  int view_list_bits;
+  char input_type_code;
+  int view_mask;
+  bool disused;
+  int species_number;
+  int connection_point;
+};
+
+#endif  // TARNO_ITEMS_TARNO_PROPERTY_H_

@@ -1,0 +1,101 @@
+#ifndef TARNO_ITEMS_TARNO_TABLE_H_
+#define TARNO_ITEMS_TARNO_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "items/tarno_table_data.h"
+
+// The table-valued input of one property: named columns in a fixed order,
+// each holding floats or texts. Every member that names a column it lacks
+// throws invalid_argument "<column> not in table" before changing anything; a
+// value access of the wrong kind throws runtime_error and changes nothing.
+// Only the members documented so mark the table modified.
+class tarno_table {
+ public:
+  tarno_table();
+  tarno_table(const tarno_table&) = default;
+  tarno_table(tarno_table&&) = default;
+  tarno_table& operator=(const tarno_table&) = default;
+  tarno_table& operator=(tarno_table&&) = default;
+  ~tarno_table() = default;
+
+  bool is_modified() const;
+  void set_modified(bool modified_flag);
+  std::uint64_t trn_get_hash() const;
+
+  // A new description is appended with empty values. An existing one only
+  // gains the related property (even an empty one) and takes the new key.
+  // Never touches the modified flag.
+  void add_column(std::string description, std::string unit, std::string key, char table_type,
+                  int index, int column_number, std::string related_property, char spec_code);
+
+  std::vector<std::string> get_descriptions() const;
+  bool has_description(std::string column) const;
+  // One character per column, in column order: 'S' text, 'F' numeric.
+  std::vector<char> get_table_types() const;
+  bool is_string_column(std::string column) const;
+
+  char get_table_type(std::string column) const;
+  int get_index(std::string column) const;
+  int get_col_num(std::string column) const;
+  char get_spec_code(std::string column) const;
+  std::string get_unit(std::string column) const;
+  std::string get_key(std::string column) const;
+  std::vector<std::string> get_related_prop(std::string column) const;
+  void set_key(std::string column, std::string key);
+  void set_keys(std::string key);
+
+  // Points into the table; valid while the column exists.
+  tarno_table_data* get_table_data(std::string column);
+  const tarno_table_data* get_table_data(std::string column) const;
+
+  // Text column: runtime_error "<column> is not a float collumn".
+  std::vector<float> get_float_column(std::string column) const;
+  void set_float_column(std::string column, std::vector<float> values);
+  // First value of a numeric column, valid until its values are replaced.
+  // runtime_error "<column> is not a float column" or "<column> has no data".
+  float* get_float_column_pnt(std::string column);
+  // Numeric column: runtime_error "<column> is not a string collumn".
+  std::vector<std::string> get_string_column(std::string column) const;
+  void set_string_column(std::string column, std::vector<std::string> values);
+
+  bool has_data(std::string column) const;
+  bool has_data() const;
+
+  // Whole-table access by kind, in column order. The setters need one vector
+  // per column of their kind (extra vectors are ignored); fewer throw
+  // invalid_argument and change nothing. Both mark the table modified.
+  std::vector<std::vector<float>> get_float_data() const;
+  void set_float_data(std::vector<std::vector<float>> data);
+  std::vector<std::vector<std::string>> get_string_data() const;
+  void set_string_data(std::vector<std::vector<std::string>> data);
+
+  // Empties every column's values; names, units and keys stay. Marks modified.
+  void clear_table();
+
+  // True when the table has columns, the first has rows, every column has as
+  // many rows as the first, and a first column of type 'T' does not decrease.
+  bool check_table() const;
+
+  // Copies the values of every column both tables have, in this table's
+  // column order. A kind mismatch throws; columns copied before it stay.
+  void copy_table(tarno_table other);
+
+ private:
+  tarno_table_data& column_of(const std::string& column);
+  const tarno_table_data& column_of(const std::string& column) const;
+  std::size_t count_columns(bool text_columns) const;
+
+  static std::string_view _object_name;
+
+  std::uint64_t type_tag;
+  std::vector<std::string> descriptions;
+  bool modified;
+  std::unordered_map<std::string, tarno_table_data> columns;
+};
+
+#endif  // TARNO_ITEMS_TARNO_TABLE_H_
