@@ -1,21 +1,25 @@
 #ifndef TARNO_FILE_ACCESS_VOBEX_EXCEPTION_H_
 #define TARNO_FILE_ACCESS_VOBEX_EXCEPTION_H_
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 class vobex_file;
 
 // Error of the structured file layer. Made from a file after a failed library
-// call ("Vobex exception on file: <name>, Error:<last error>"), or by the
-// wrapper's own checks with its specific text and a null file. The file pointer
-// is for the catcher only; it is never followed here.
+// call ("Vobex exception on file: <name>, Error:<last error>", the last error
+// taken when the exception is made), or by the wrapper's own checks with its
+// specific text and a null file. The file pointer is for the catcher only; it
+// is never followed after construction. Copies hold the same text and pointer.
 class vobex_exception : public std::runtime_error {
  public:
   // Message composed from the file's name and the library's last error.
   explicit vobex_exception(const vobex_file* file);
   // The wrapper's own check: the text as given, no file.
   explicit vobex_exception(const std::string& text);
+  ~vobex_exception() override;
 
   const char* what() const noexcept override;
   const vobex_file* file() const noexcept { return file_; }

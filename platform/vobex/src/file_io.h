@@ -1,0 +1,68 @@
+// Thin, checked wrappers over the POSIX file calls the library needs. Every
+// failure throws Error with VOBEX_E_IO naming the path and the system's reason.
+#ifndef VOBEX_SRC_FILE_IO_H_
+#define VOBEX_SRC_FILE_IO_H_
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vobex {
+
+// Owns one file descriptor, opened close-on-exec.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_ = -1;
+};
+
+// realpath of an existing file; fails with "file ... does not exist" when absent.
+std::string canonical_path(const std::string& path);
+// realpath of the directory of path, joined with its last component.
+std::string canonical_new_path(const std::string& path);
+
+Fd open_read_only(const std::string& path);
+uint64_t file_size(const Fd& fd, const std::string& path);
+
+// Reads exactly size bytes at offset; a short read means the file is truncated.
+void read_at(const Fd& fd, const std::string& path, void* data, size_t size, uint64_t offset);
+
+struct Segment {
+  const void* data;  // null: copy size bytes of source at source_offset instead
+  size_t size;
+  const Fd* source;
+  uint64_t source_offset;
+};
+
+// Writes the segments one after the other from offset 0 of fd.
+void write_segments(const Fd& fd, const std::string& path, const Segment* segments, size_t count);
+
+// A new file beside path, opened for reading and writing, named so that it is
+// plainly ours: ".<name>.vobex-<pid>-<n>".
+Fd create_temporary_beside(const std::string& path, std::string& temporary);
+
+// Gives temporary the permission bits of path when path exists.
+void copy_mode(const Fd& temporary_fd, const std::string& path);
+
+void sync_file(const Fd& fd, const std::string& path);
+void sync_directory_of(const std::string& path);
+void rename_file(const std::string& from, const std::string& to);
+void remove_file(const std::string& path) noexcept;
+
+}  // namespace vobex
+
+#endif  // VOBEX_SRC_FILE_IO_H_

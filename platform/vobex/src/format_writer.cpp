@@ -1,0 +1,203 @@
+#include <cstring>
+
+#include "checksum.h"
+#include "column.h"
+#include "error.h"
+#include "format.h"
+#include "vobex/vobex.h"
+
+namespace vobex {
+namespace {
+
+class Encoder {
+ public:
+  void u8(uint8_t v) { bytes_.push_back(static_cast<unsigned char>(v)); }
+  void u32(uint32_t v) { raw(&v, sizeof v); }
+  void u64(uint64_t v) { raw(&v, sizeof v); }
+  void text(const std::string& s) {
+    u8(static_cast<uint8_t>(s.size()));  // every text is at most 64 bytes
+    raw(s.data(), s.size());
+  }
+  void dims(const std::vector<uint32_t>& dims) {
+    u8(static_cast<uint8_t>(dims.size()));
+    for (uint32_t d : dims) {
+      u32(d);
+    }
+  }
+  std::vector<unsigned char>& bytes() { return bytes_; }
+
+ private:
+  void raw(const void* p, size_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    bytes_.insert(bytes_.end(), c, c + n);
+  }
+  std::vector<unsigned char> bytes_;
+};
+
+// Where one column goes in the new file and where its bytes come from.
+struct Placement {
+  Column* column;
+  std::span<const std::byte> memory;  // empty with from_disk: copy from the old file
+  bool from_disk = false;
+  uint64_t size = 0;
+  uint64_t offset = 0;
+  uint64_t checksum = 0;
+};
+
+// Decides the source of every column, loading those whose layout in the old file
+// no longer matches the group, and computes checksums of changed ones.
+std::vector<Placement> place_columns(Image& image, std::vector<std::vector<std::byte>>& scratch) {
+  std::vector<Placement> out;
+  for (Group& group : image.groups) {
+    const Cell& cell = image.cells[group.cell];
+    for (size_t k = 0; k < group.columns.size(); ++k) {
+      const Element& element = image.elements[cell.elements[k]];
+      Column& c = group.columns[k];
+      Placement p{&c, {}, false, column_bytes(group, element, group.written), 0, 0};
+      if (!c.loaded && c.caps != group.written) {
+        load_column(image, group, element, c);
+      }
+      if (!c.loaded) {
+        p.from_disk = true;
+        p.checksum = c.disk_checksum;
+      } else {
+        scratch.emplace_back();
+        p.memory = stored_bytes(c, group, element, scratch.back());
+        if (!c.checksum_current || c.checksum_extents != group.written) {
+          c.checksum = checksum(p.memory.data(), p.memory.size());
+          c.checksum_current = true;
+          c.checksum_extents = group.written;
+        }
+        p.checksum = c.checksum;
+      }
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+std::vector<unsigned char> directory(const Image& image, const std::vector<Placement>& placed) {
+  Encoder e;
+  e.u32(static_cast<uint32_t>(image.elements.size()));
+  for (const Element& el : image.elements) {
+    e.text(el.name);
+    e.u8(static_cast<uint8_t>(el.type));
+    e.u32(el.width);
+    e.dims(el.dims);
+    e.text(el.quantity);
+    e.text(el.unit);
+    e.text(el.description);
+  }
+  e.u32(static_cast<uint32_t>(image.cells.size()));
+  for (const Cell& c : image.cells) {
+    e.text(c.name);
+    e.u8(static_cast<uint8_t>(c.elements.size()));
+    for (uint32_t n : c.elements) {
+      e.u32(n);
+    }
+  }
+  e.u32(static_cast<uint32_t>(image.groups.size()));
+  size_t next = 0;
+  for (const Group& g : image.groups) {
+    e.text(g.name);
+    e.u32(g.cell);
+    e.dims(g.dims);
+    for (size_t d = 0; d < g.dims.size(); ++d) {
+      e.u32(static_cast<uint32_t>(g.written[d]));
+    }
+    e.u32(static_cast<uint32_t>(g.attributes.size()));
+    for (const Attribute& a : g.attributes) {
+      e.text(a.name);
+      e.u32(static_cast<uint32_t>(a.value));
+    }
+    for (size_t k = 0; k < g.columns.size(); ++k, ++next) {
+      e.u64(placed[next].offset);
+      e.u64(placed[next].size);
+      e.u64(placed[next].checksum);
+    }
+  }
+  return std::move(e.bytes());
+}
+
+// Header and directory as one buffer; column offsets are fixed first since
+// the directory records them and its own size does not depend on them.
+std::vector<unsigned char> head(const Image& image, std::vector<Placement>& placed,
+                                uint64_t& file_size) {
+  size_t directory_size = directory(image, placed).size();
+  file_size = kHeaderSize + directory_size;
+  for (Placement& p : placed) {
+    if (p.size > 0) {
+      p.offset = file_size;
+      file_size += p.size;
+    }
+  }
+  std::vector<unsigned char> dir = directory(image, placed);
+  std::vector<unsigned char> h(kHeaderSize, 0);
+  std::memcpy(h.data(), kMagic, sizeof kMagic);
+  uint32_t version = kVersion, header_size = kHeaderSize;
+  uint64_t dir_offset = kHeaderSize, dir_size = dir.size(),
+           dir_sum = checksum(dir.data(), dir.size());
+  std::memcpy(h.data() + 8, &version, 4);
+  std::memcpy(h.data() + 12, &header_size, 4);
+  std::memcpy(h.data() + 16, &file_size, 8);
+  std::memcpy(h.data() + 24, &dir_offset, 8);
+  std::memcpy(h.data() + 32, &dir_size, 8);
+  std::memcpy(h.data() + 40, &dir_sum, 8);
+  uint64_t head_sum = checksum(h.data(), 56);
+  std::memcpy(h.data() + 56, &head_sum, 8);
+  h.insert(h.end(), dir.begin(), dir.end());
+  return h;
+}
+
+std::vector<Segment> segments(const Image& image, const std::vector<unsigned char>& start,
+                              const std::vector<Placement>& placed) {
+  std::vector<Segment> out;
+  out.push_back({start.data(), start.size(), nullptr, 0});
+  for (const Placement& p : placed) {
+    if (p.size == 0) {
+      continue;
+    }
+    if (p.from_disk) {
+      out.push_back({nullptr, static_cast<size_t>(p.size), &image.backing, p.column->disk_offset});
+    } else {
+      out.push_back({p.memory.data(), p.memory.size(), nullptr, 0});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void write_image(Image& image) {
+  std::vector<std::vector<std::byte>> scratch;
+  scratch.reserve(1024);
+  std::vector<Placement> placed = place_columns(image, scratch);
+  uint64_t file_size = 0;
+  std::vector<unsigned char> start = head(image, placed, file_size);
+  std::vector<Segment> parts = segments(image, start, placed);
+
+  std::string temporary;
+  Fd fd = create_temporary_beside(image.path, temporary);
+  try {
+    copy_mode(fd, image.path);
+    write_segments(fd, temporary, parts.data(), parts.size());
+    sync_file(fd, temporary);
+    rename_file(temporary, image.path);
+  } catch (...) {
+    remove_file(temporary);
+    throw;
+  }
+  // The rename is done: from here the new file is the file, whatever follows.
+  for (const Placement& p : placed) {
+    Column& c = *p.column;
+    c.on_disk = p.size > 0;
+    c.disk_offset = p.offset;
+    c.disk_size = p.size;
+    c.disk_checksum = p.checksum;
+  }
+  image.backing = std::move(fd);
+  image.dirty = false;
+  sync_directory_of(image.path);
+}
+
+}  // namespace vobex

@@ -1,0 +1,106 @@
+#include "registry.h"
+
+#include <climits>
+
+#include "error.h"
+#include "file_io.h"
+#include "format.h"
+#include "vobex/vobex.h"
+
+namespace vobex {
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+std::mutex& library_lock() {
+  static std::mutex m;
+  return m;
+}
+
+int Registry::add(std::shared_ptr<Image> image, bool writable) {
+  if (next_ == INT_MAX) {
+    fail(VOBEX_E_INTERNAL, "no descriptors left in this process");
+  }
+  int fd = next_++;
+  images_[image->path] = image;
+  descriptors_.emplace(fd, Descriptor{std::move(image), writable, 0});
+  return fd;
+}
+
+int Registry::open(const char* data_path, const char* def_path, char access) {
+  if (data_path == nullptr) {
+    fail(VOBEX_E_ARGUMENT, "the data file path is a null pointer");
+  }
+  if (access != 'r' && access != 'u' && access != 'c') {
+    fail(VOBEX_E_ARGUMENT, std::string("access '") + access + "' is not 'r', 'u' or 'c'");
+  }
+  std::string path = canonical_path(data_path);
+  if (def_path != nullptr && *def_path != '\0' && canonical_path(def_path) != path) {
+    fail(VOBEX_E_ARGUMENT, std::string("definition file '") + def_path +
+                               "' is not the data file '" + data_path + "'");
+  }
+  std::shared_ptr<Image> image;
+  if (auto it = images_.find(path); it != images_.end()) {
+    image = it->second.lock();
+  }
+  if (!image) {
+    image = read_image(path);
+  }
+  return add(std::move(image), access != 'r');
+}
+
+int Registry::create(const char* path) {
+  if (path == nullptr) {
+    fail(VOBEX_E_ARGUMENT, "the file path is a null pointer");
+  }
+  std::string canonical = canonical_new_path(path);
+  if (auto it = images_.find(canonical); it != images_.end() && !it->second.expired()) {
+    fail(VOBEX_E_ARGUMENT, "file '" + canonical + "' is open in this process");
+  }
+  auto image = std::make_shared<Image>();
+  image->path = canonical;
+  image->dirty = true;
+  write_image(*image);
+  return add(std::move(image), true);
+}
+
+Descriptor& Registry::get(const int* fd) {
+  if (fd == nullptr) {
+    fail(VOBEX_E_DESCRIPTOR, "the descriptor is a null pointer");
+  }
+  auto it = descriptors_.find(*fd);
+  if (it == descriptors_.end()) {
+    fail(VOBEX_E_DESCRIPTOR, "descriptor " + std::to_string(*fd) + " is not open");
+  }
+  return it->second;
+}
+
+Descriptor& Registry::get_writable(const int* fd) {
+  Descriptor& d = get(fd);
+  if (!d.writable) {
+    fail(VOBEX_E_READ_ONLY, "file '" + d.image->path + "' is opened read-only (descriptor " +
+                                std::to_string(*fd) + ")");
+  }
+  return d;
+}
+
+void Registry::flush(const int* fd) {
+  Descriptor& d = get(fd);
+  if (d.writable && d.image->dirty) {
+    write_image(*d.image);
+  }
+}
+
+void Registry::close(const int* fd) {
+  flush(fd);
+  auto it = descriptors_.find(*fd);
+  std::string path = it->second.image->path;
+  descriptors_.erase(it);
+  if (auto im = images_.find(path); im != images_.end() && im->second.expired()) {
+    images_.erase(im);
+  }
+}
+
+}  // namespace vobex

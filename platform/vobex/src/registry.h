@@ -1,0 +1,49 @@
+// The process's open files: one image per canonical path, shared by all its
+// descriptors, and the descriptors themselves, numbered without reuse.
+#ifndef VOBEX_SRC_REGISTRY_H_
+#define VOBEX_SRC_REGISTRY_H_
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "model.h"
+
+namespace vobex {
+
+struct Descriptor {
+  std::shared_ptr<Image> image;
+  bool writable = false;
+  size_t next_group = 0;  // for vobex_next_group
+};
+
+class Registry {
+ public:
+  // access: 'r', 'u' or 'c' ('c' behaves as 'u').
+  int open(const char* data_path, const char* def_path, char access);
+  int create(const char* path);
+  // Fails with VOBEX_E_DESCRIPTOR for a null pointer or a descriptor not open.
+  Descriptor& get(const int* fd);
+  Descriptor& get_writable(const int* fd);
+  // Writes the image first when the descriptor may write; on a failed write the
+  // descriptor stays open.
+  void close(const int* fd);
+  void flush(const int* fd);
+
+ private:
+  int add(std::shared_ptr<Image> image, bool writable);
+
+  std::unordered_map<int, Descriptor> descriptors_;
+  std::unordered_map<std::string, std::weak_ptr<Image>> images_;
+  int next_ = 1;
+};
+
+Registry& registry();
+// Held by every entry point for its whole call.
+std::mutex& library_lock();
+
+}  // namespace vobex
+
+#endif  // VOBEX_SRC_REGISTRY_H_
