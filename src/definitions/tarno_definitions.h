@@ -8,6 +8,8 @@
 
 #include "definitions/table_type.h"
 #include "file_access/vobex_file.h"
+#include "items/tarno_component.h"
+#include "items/tarno_node.h"
 #include "items/tarno_property.h"
 
 // The process-wide database of class definitions, read from "tarnodef.dat" in
@@ -113,6 +115,12 @@ class tarno_definitions {
   // the unit table lacks: runtime_error naming the group and the key.
   tarno_property::unit_selection get_unit_group(std::string group);
 
+  // Prototype of a physical or control class key (a sensor has one point),
+  // or of a node class key, with its property definitions. Built once per key
+  // and kept; a failure stores nothing. Items are made as copies of these.
+  tarno_component& get_component_template(std::string key);
+  tarno_node& get_node_template(std::string key);
+
  private:
   tarno_definitions();
 
@@ -175,8 +183,9 @@ class tarno_definitions {
   std::unordered_map<std::string, property_map> h_output_specs_cache;
   std::unordered_map<std::string, property_map> h_spec_map_cache;
   std::unordered_map<std::string, property_map> node_spec_map_cache;
-  // The prototypes (component_templates, node_templates) join here with the
-  // item classes that they hold.
+  // Prototypes per class key, built at the first request, never evicted.
+  std::unordered_map<std::string, tarno_component> component_templates;
+  std::unordered_map<std::string, tarno_node> node_templates;
   std::unordered_map<std::string, table_type> table_types;
   std::unordered_map<std::string, table_type> numcolumn_types;
   std::unordered_map<std::string, table_type> charcolumn_types;
