@@ -1,0 +1,251 @@
+#include "model/tarno_model.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "definitions/tarno_definitions.h"
+#include "items/tarno_object_names.h"
+#include "items/tarno_type_tag.h"
+#include "model/keyword_list.h"
+
+std::string_view tarno_model::_object_name = tarno_object_names::model;
+
+namespace {
+
+constexpr std::string_view case_extension = ".tri";
+
+bool ends_with_case_extension(const std::string& path) {
+  return path.size() >= case_extension.size() &&
+         path.compare(path.size() - case_extension.size(), case_extension.size(), case_extension) ==
+             0;
+}
+
+std::string with_trailing_slash(const std::string& directory) {
+  if (!directory.empty() && directory.back() == '/') {
+    return directory;
+  }
+  return directory + "/";
+}
+
+}  // namespace
+
+tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
+    : type_tag(tarno_type_tag(_object_name)) {
+  check_case_path(case_path);
+  bin_dir = with_trailing_slash(bin_directory);
+  if (!vobex_file::file_exists(bin_dir + "tarnodef.dat")) {
+    throw std::invalid_argument(
+        "Not a valid Tarno bin directory,  tarnodef.dat not found: " + bin_dir + "tarnodef.dat");
+  }
+  definitions = &tarno_definitions::get_instance();
+  try {
+    definitions->load(bin_dir);
+  } catch (const std::runtime_error& error) {
+    // The case can still be opened; item creation reports what is missing.
+    std::cout << error.what();
+  }
+  try {
+    initialize(case_path);
+  } catch (...) {
+    // No destructor runs for a failed construction: release the files here.
+    close_quietly();
+    throw;
+  }
+}
+
+tarno_model::~tarno_model() {
+  close_quietly();
+}
+
+void tarno_model::close_quietly() noexcept {
+  try {
+    close();
+  } catch (...) {
+    // close() stops at a failed input file; the output file still wants its
+    // descriptor released.
+    try {
+      if (output_file.is_open()) {
+        output_file.close();
+      }
+    } catch (...) {
+    }
+  }
+}
+
+void tarno_model::check_case_path(const std::string& case_path) {
+  if (!ends_with_case_extension(case_path)) {
+    throw std::invalid_argument("Case path must end in .tri: " + case_path);
+  }
+}
+
+void tarno_model::initialize(std::string case_path) {
+  check_case_path(case_path);
+  if (!vobex_file::file_exists(case_path)) {
+    new_tarno_case(case_path);
+    return;
+  }
+  // A second load must not add to the first: close its files and forget its
+  // items, indexes, settings and results.
+  clear_case();
+  const std::string output_path = case_path.substr(0, case_path.size() - 3) + "tro";
+  node_type_names.insert(node_type_names.end(), {"Hydraulic node", "Heat node", "Zoutlek node"});
+  input_file = vobex_file(case_path);
+  output_file = vobex_file(output_path);
+  input_file.open('u');
+
+  std::vector<int> counter(1);
+  input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
+  next_seq_nr = counter[0];
+  max_species = definitions->get_max_species();
+
+  read_physical_comp();
+  read_nodes();
+  read_control_comp();
+  read_signal_lines();
+  reload_input();
+  open_output_if_present();
+  reset_modified();
+  initialised = true;
+}
+
+void tarno_model::clear_case() {
+  close();
+  initialised = false;
+  modified = false;
+  num_phys_comps = num_ctrl_comps = num_nodes = num_sig_lines = 0;
+  next_seq_nr = 0;
+  // Name indexes first: they point into the item maps.
+  phys_comp_names.clear();
+  node_names.clear();
+  // Results are linked from properties of the items; both go together.
+  output_cache.clear();
+  sig_lines.clear();
+  ctrl_comps.clear();
+  phys_comps.clear();
+  nodes.clear();
+  glob_vars.clear();
+  mode_options.clear();
+  sig_line_keys.clear();
+  // Numbers of deleted items name cells of the old case's file.
+  free_node_numbers.clear();
+  free_ctrl_numbers.clear();
+  free_phys_numbers.clear();
+  free_line_numbers.clear();
+  possible_units.clear();
+  case_units.clear();
+  unit_group.clear();
+  table_cell_count = numcolumn_cell_count = charcolumn_cell_count = 0;
+  output_indices.clear();
+  output_times.clear();
+  num_timesteps = 0;
+  // The new items hold no messages yet.
+  steady_messages_pending = unsteady_messages_pending = true;
+  species_count = 0;
+  species_stride = 0;
+}
+
+void tarno_model::open_output_if_present() {
+  if (!vobex_file::file_exists(output_file.get_filename())) {
+    return;
+  }
+  output_file.open('u');
+  if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
+    reload_component_indices();
+    load_steady_messages();
+    load_unsteady_messages();
+  }
+}
+
+void tarno_model::reload_input() {
+  tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
+  table_meta.clear();
+  if (!input_file.is_open()) {
+    input_file.open('u');
+  }
+  load_table();
+  read_general_items();
+  read_phys_node_input();
+  read_phys_component_input();
+  read_ctrl_component_input();
+  reset_modified();
+}
+
+void tarno_model::close() {
+  if (input_file.is_open()) {
+    input_file.close();
+  }
+  if (output_file.is_open()) {
+    output_file.close();
+  }
+  tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
+  table_meta.clear();
+  output_cache.clear();
+}
+
+bool tarno_model::is_modified() {
+  if (modified) {
+    return true;
+  }
+  for (auto& [key, component] : phys_comps) {
+    if (component.is_modified())
+      return true;
+  }
+  for (auto& [key, component] : ctrl_comps) {
+    if (component.is_modified())
+      return true;
+  }
+  for (auto& [key, node] : nodes) {
+    if (node.is_modified())
+      return true;
+  }
+  for (auto& [key, line] : sig_lines) {
+    if (line.is_modified())
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> tarno_model::get_possible_phys_comp_type() {
+  return definitions->get_possible_phys_comp_type();
+}
+
+std::vector<std::string> tarno_model::get_possible_ctrl_comp_type() {
+  return definitions->get_possible_ctrl_comp_type();
+}
+
+std::vector<std::string> tarno_model::get_possible_node_type() {
+  return definitions->get_possible_node_type();
+}
+
+std::string tarno_model::keywords2_list(std::vector<std::string> keywords) {
+  return ::keywords2_list(keywords);
+}
+
+std::vector<std::string> tarno_model::split_keyword_list(std::string text) {
+  return ::split_keyword_list(text);
+}
+
+std::string tarno_model::format_sequence_number(int number) {
+  std::string digits(7, '0');
+  // Widened first: the magnitude of the smallest int does not fit an int.
+  long long rest = std::llabs(static_cast<long long>(number));
+  int position = 7;
+  while (rest != 0 && position > 0) {
+    digits[--position] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  if (number < 0 && position > 0) {
+    digits[0] = '-';
+  }
+  return digits;
+}
+
+int tarno_model::get_key_index_array(std::vector<std::string> keys, std::string key) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}

@@ -1,0 +1,46 @@
+#include <climits>
+#include <stdexcept>
+
+#include "model/tarno_model.h"
+
+namespace {
+
+// Every key of a case draws on one counter; one that cannot grow any more
+// (a case file can hold any number) is refused rather than wrapped.
+int next_counter_value(int counter) {
+  if (counter == INT_MAX) {
+    throw std::runtime_error("Key counter of the case cannot grow beyond " +
+                             std::to_string(INT_MAX));
+  }
+  return counter + 1;
+}
+
+}  // namespace
+
+std::string tarno_model::get_unique_key(std::vector<std::string> keys, char letter, int& counter) {
+  std::string key;
+  do {
+    counter = next_counter_value(counter);
+    key = letter + format_sequence_number(counter);
+  } while (get_key_index_array(keys, key) != -1);
+  return key;
+}
+
+template <typename V>
+std::string tarno_model::get_unique_key(std::unordered_map<std::string, V>* map, char letter,
+                                        int& counter) {
+  std::string key;
+  do {
+    counter = next_counter_value(counter);
+    key = letter + format_sequence_number(counter);
+  } while (map->contains(key));
+  return key;
+}
+
+template std::string tarno_model::get_unique_key(std::unordered_map<std::string, int>*, char, int&);
+template std::string tarno_model::get_unique_key(
+    std::unordered_map<std::string, tabcol_meta_record>*, char, int&);
+template std::string tarno_model::get_unique_key(std::unordered_map<std::string, tarno_component>*,
+                                                 char, int&);
+template std::string tarno_model::get_unique_key(std::unordered_map<std::string, tarno_node>*, char,
+                                                 int&);

@@ -1,0 +1,71 @@
+// A new, empty case made from the template case of the bin directory.
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "definitions/mode_option_definitions.h"
+#include "definitions/tarno_definitions.h"
+#include "model/case_file_layout.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+// The files of a case family, by the extension that replaces the case path's
+// last three characters.
+constexpr const char* family_extensions[] = {"tri", "tps", "tro", "trx", "trd",
+                                             "wmf", "_um", "_sm", "__I", "__R"};
+
+bool directory_exists(const std::string& case_path) {
+  const std::size_t slash = case_path.rfind('/');
+  // A path without a directory part counts as not existing.
+  return slash != std::string::npos && vobex_file::file_exists(case_path.substr(0, slash + 1));
+}
+
+}  // namespace
+
+void tarno_model::new_tarno_case(std::string case_path) {
+  check_case_path(case_path);
+  // Checked before anything is deleted: a refused new case keeps the old one.
+  const std::string template_path = definitions->get_directory() + "untitled.tri";
+  if (!vobex_file::file_exists(template_path)) {
+    throw std::invalid_argument("Untitled.tri doesn't exist in Tarno bin directory: " +
+                                template_path);
+  }
+  if (!directory_exists(case_path)) {
+    throw std::invalid_argument("Directory of case file doesn't exist: " + case_path);
+  }
+  close();
+  const std::string base = case_path.substr(0, case_path.size() - 3);
+  for (const char* extension : family_extensions) {
+    std::remove((base + extension).c_str());
+  }
+  try {
+    std::filesystem::copy_file(template_path, case_path);
+  } catch (const std::exception& error) {
+    throw tarno_text_exception(error.what());
+  }
+  const tarno_property::unit_selection user_units = definitions->get_unit_group("UNIT_GROUP_USER");
+  // initialize starts from a clean model: items, indexes and settings go.
+  initialize(case_path);
+
+  std::vector<std::string> names;
+  std::vector<std::string> dimensions;
+  for (const auto& [dimension, unit] : user_units) {
+    if (names.size() == static_cast<std::size_t>(case_user_units))
+      break;
+    names.push_back(unit);
+    dimensions.push_back(dimension);
+  }
+  names.resize(case_user_units);
+  dimensions.resize(case_user_units);
+  input_file.write_string_elements("CASE_INFORMATION", "User_unit_descr", 1, 1, 1,
+                                   find_case_element("CASE_INFORMATION", "User_unit_descr")->width,
+                                   names);
+  input_file.write_string_elements("CASE_INFORMATION", "User_unit_dims", 1, 1, 1,
+                                   find_case_element("CASE_INFORMATION", "User_unit_dims")->width,
+                                   dimensions);
+  mode_options = mode_option_definitions().get_default_properties();
+  next_seq_nr = 0;
+  new_case = true;
+}
