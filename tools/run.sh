@@ -11,7 +11,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-dev python3-pytest pybind11-dev nlohmann-json3-dev"
+  python3 python3-dev python3-pytest pybind11-dev nlohmann-json3-dev libxxhash-dev"
 
 install_packages() {
   if [ "$(id -u)" = 0 ]; then
@@ -29,8 +29,15 @@ configure() {
   cmake -S "$ROOT" -B "$dir" -G Ninja -DPython3_EXECUTABLE=/usr/bin/python3 "$@" >/dev/null
 }
 
+# build DIR [targets...]
 build() {
-  cmake --build "$1" -j "$JOBS"
+  dir=$1
+  shift
+  if [ $# -gt 0 ]; then
+    cmake --build "$dir" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$dir" -j "$JOBS"
+  fi
 }
 
 run_ctest() {
@@ -48,7 +55,8 @@ run_fuzz_smoke() {
   configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTARNO_BUILD_FUZZ=ON -DTARNO_BUILD_TESTS=OFF -DTARNO_BUILD_BENCH=OFF \
     -DTARNO_BUILD_PYTHON=OFF
-  build build-fuzz
+  # Only what the smoke run needs: the rest is built by the other two trees.
+  build build-fuzz vobex_parse_fuzz vobex_fuzz_corpus
   for target in build-fuzz/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     corpus="build-fuzz/corpus/$(basename "$target")"
@@ -62,17 +70,19 @@ run_fuzz_smoke() {
 case "${1:-}" in
   example)
     install_packages
-    configure build
+    configure build -DCMAKE_BUILD_TYPE=Release
     build build
     sh examples/run_example.sh build
     ;;
   test)
     install_packages
-    configure build
+    configure build -DCMAKE_BUILD_TYPE=Release
     build build
     run_ctest build
     run_pytest build
-    configure build-asan -DTARNO_SANITIZE=ON -DTARNO_BUILD_BENCH=OFF
+    # -O1 without debug info keeps the sanitizer tree quick to build.
+    configure build-asan -DTARNO_SANITIZE=ON -DTARNO_BUILD_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1
     build build-asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
     run_fuzz_smoke

@@ -1,16 +1,20 @@
 // The file library against the plain system calls it stands on: (a) opening a
 // 100 MB file and reading one real element over its 1,000,000 cells against a
-// pread(2) of the same bytes, (b) writing the 100 MB file against write(2) and
-// fsync(2) of the same bytes.
+// pread(2) of the same bytes, both when the column was checked before in this
+// process and when the file changed since, (b) writing the 100 MB file against
+// write(2) and fsync(2) of the same bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vobex/vobex.h"
@@ -65,6 +69,9 @@ class BigFile {
       check(vobex_put_elements(&fd, "BIG", names[i].c_str(), range, kOrder, values.data()), "put");
     }
     check(vobex_close(&fd), "close");
+    // The library trusts its record of checked columns only for files whose
+    // times lie two seconds back; the files it is used on are older than that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   }
   ~BigFile() {
     std::error_code ignored;
@@ -113,6 +120,27 @@ void BM_PreadSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
 }
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMicrosecond);
+
+// As the first one, but the file's times change before every open (as a change
+// in place would change them), so every read checks the column's checksum.
+void BM_OpenAndReadOneElementChangedFile(benchmark::State& state) {
+  const std::string& path = big_file().path();
+  std::vector<float> out(kCells);
+  int range[15] = {1, kCells, 1};
+  int room = kCells * 4;
+  for (auto _ : state) {
+    if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
+      std::abort();
+    }
+    int fd = 0;
+    check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
+    check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, out.data()), "get");
+    check(vobex_close(&fd), "close");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
+}
+BENCHMARK(BM_OpenAndReadOneElementChangedFile)->Unit(benchmark::kMicrosecond);
 
 // One changed value, then the whole file written again (the columns are in
 // memory after the first pass).

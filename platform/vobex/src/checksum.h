@@ -4,26 +4,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct XXH3_state_s;
 
 namespace vobex {
 
-// Eight lanes of running sums (a += word, b += a) over little-endian 64-bit
-// words, folded at the end: one pass at memory speed, and any single changed
-// bit changes the result. The algorithm is part of the file format
-// (docs/vobex-format.md): frozen.
+// XXH3-64 with seed 0 (libxxhash): one pass at memory speed. The algorithm is
+// part of the file format (docs/vobex-format.md): frozen.
 class Checksum {
  public:
-  // Bytes may arrive in pieces; every piece but the last must be a multiple of
-  // kBlock bytes long.
-  static constexpr size_t kBlock = 64;
+  // Throws std::bad_alloc when the hash state cannot be had.
+  Checksum();
+  ~Checksum();
+  Checksum(const Checksum&) = delete;
+  Checksum& operator=(const Checksum&) = delete;
+
+  // Bytes may arrive in pieces of any length.
   void update(const void* data, size_t size);
   uint64_t finish() const;
 
  private:
-  using Pair = uint64_t __attribute__((vector_size(16)));
-  Pair a_[4] = {};
-  Pair b_[4] = {};
-  uint64_t length_ = 0;
+  struct Free {
+    void operator()(XXH3_state_s* state) const;
+  };
+  std::unique_ptr<XXH3_state_s, Free> state_;
 };
 
 uint64_t checksum(const void* data, size_t size);

@@ -152,6 +152,18 @@ uint64_t file_size(const Fd& fd, const std::string& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+FileIdentity file_identity(const Fd& fd, const std::string& path) {
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) {
+    fail_io("inspecting", path, errno);
+  }
+  return {static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(st.st_size),
+          {st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+          {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
+}
+
 void read_at(const Fd& fd, const std::string& path, void* data, size_t size, uint64_t offset) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {

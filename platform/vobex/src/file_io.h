@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,26 @@ std::string canonical_new_path(const std::string& path);
 
 Fd open_read_only(const std::string& path);
 uint64_t file_size(const Fd& fd, const std::string& path);
+
+// A point in time as the file system keeps it.
+struct FileTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  auto operator<=>(const FileTime&) const = default;
+};
+
+// Tells one state of a file from another: a replacement (rename) brings a new
+// inode, a change in place new modification and change times.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  FileTime modified;
+  FileTime changed;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity file_identity(const Fd& fd, const std::string& path);
 
 // Reads exactly size bytes at offset; a short read means the file is truncated.
 void read_at(const Fd& fd, const std::string& path, void* data, size_t size, uint64_t offset);

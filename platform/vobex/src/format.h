@@ -14,7 +14,7 @@
 namespace vobex {
 
 inline constexpr char kMagic[8] = {'V', 'O', 'B', 'E', 'X', '\r', '\n', '\x1a'};
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;  // 2: XXH3-64 checksums
 inline constexpr uint32_t kHeaderSize = 64;
 
 // Reads and checks the header and directory of the file at path; columns stay
@@ -26,7 +26,8 @@ std::unique_ptr<Image> read_image(const std::string& path);
 void load_column(Image& image, const Group& group, const Element& element, Column& column);
 
 // Reads an unloaded column straight into out (disk_size bytes), checking its
-// checksum on the way; the column stays unloaded.
+// checksum on the way unless this process checked it in the same state of the
+// same file before; the column stays unloaded.
 void read_column_into(Image& image, const Group& group, const Element& element,
                       const Column& column, std::byte* out);
 

@@ -5,6 +5,7 @@
 #include "column.h"
 #include "error.h"
 #include "format.h"
+#include "verified_columns.h"
 #include "vobex/vobex.h"
 
 namespace vobex {
@@ -233,12 +234,11 @@ struct Header {
   uint64_t file_size, directory_offset, directory_size, directory_checksum;
 };
 
-Header read_header(const Fd& fd, const std::string& path, uint64_t size) {
-  unsigned char h[kHeaderSize];
+// h holds the first min(size, kHeaderSize) bytes of the file.
+Header read_header(const unsigned char* h, const std::string& path, uint64_t size) {
   if (size == 0) {
     fail(VOBEX_E_BAD_FILE, "file '" + path + "' is empty, not a vobex file");
   }
-  read_at(fd, path, h, std::min<uint64_t>(size, kHeaderSize), 0);
   if (size < sizeof kMagic || std::memcmp(h, kMagic, sizeof kMagic) != 0) {
     fail(VOBEX_E_BAD_FILE, "file '" + path + "' is not a vobex file");
   }
@@ -246,13 +246,20 @@ Header read_header(const Fd& fd, const std::string& path, uint64_t size) {
     fail(VOBEX_E_BAD_FILE, "file '" + path + "' is truncated: " + std::to_string(size) +
                                " bytes, less than its header");
   }
+  uint32_t version = load_u32(h + 8);
+  auto wrong_version = [&] {
+    fail(VOBEX_E_BAD_FILE, "file '" + path + "' has format version " + std::to_string(version) +
+                               ", this library reads version " + std::to_string(kVersion));
+  };
+  // A header of another version sums differently: name the version, not a mismatch.
+  if (version != kVersion && load_u32(h + 12) == kHeaderSize) {
+    wrong_version();
+  }
   if (!checksum_matches(load_u64(h + 56), checksum(h, 56))) {
     corrupt(path, "header checksum mismatch");
   }
-  uint32_t version = load_u32(h + 8);
   if (version != kVersion || load_u32(h + 12) != kHeaderSize) {
-    fail(VOBEX_E_BAD_FILE, "file '" + path + "' has format version " + std::to_string(version) +
-                               ", this library reads version 1");
+    wrong_version();
   }
   Header header{load_u64(h + 16), load_u64(h + 24), load_u64(h + 32), load_u64(h + 40)};
   if (header.file_size > size) {
@@ -275,13 +282,23 @@ std::unique_ptr<Image> read_image(const std::string& path) {
   image->path = path;
   image->backing = open_read_only(path);
   uint64_t size = file_size(image->backing, path);
-  Header header = read_header(image->backing, path, size);
-  std::vector<unsigned char> directory(header.directory_size);
-  read_at(image->backing, path, directory.data(), directory.size(), header.directory_offset);
-  if (!checksum_matches(header.directory_checksum, checksum(directory.data(), directory.size()))) {
+  // One read brings the header and, in most files, the whole directory.
+  constexpr uint64_t kFirstRead = uint64_t{1} << 14;
+  uint64_t got = std::min(size, kFirstRead);
+  std::vector<unsigned char> start(std::max<uint64_t>(got, kHeaderSize));
+  read_at(image->backing, path, start.data(), got, 0);
+  Header header = read_header(start.data(), path, size);
+  const unsigned char* directory = start.data() + header.directory_offset;
+  std::vector<unsigned char> rest;
+  if (header.directory_offset + header.directory_size > got) {
+    rest.resize(header.directory_size);
+    read_at(image->backing, path, rest.data(), rest.size(), header.directory_offset);
+    directory = rest.data();
+  }
+  if (!checksum_matches(header.directory_checksum, checksum(directory, header.directory_size))) {
     corrupt(path, "directory checksum mismatch");
   }
-  Cursor in(path, directory.data(), directory.size());
+  Cursor in(path, directory, header.directory_size);
   read_elements(in, *image);
   read_cells(in, *image);
   read_groups(in, *image, header.directory_offset + header.directory_size, size);
@@ -301,18 +318,30 @@ void load_column(Image& image, const Group& group, const Element& element, Colum
 
 void read_column_into(Image& image, const Group& group, const Element& element,
                       const Column& column, std::byte* out) {
+  // The clock first: any change to the file after it shows in the identity.
+  FileTime checked_from = coarse_now();
+  ColumnKey key{file_identity(image.backing, image.path), column.disk_offset, column.disk_size,
+                column.disk_checksum};
+  VerifiedColumns& verified = VerifiedColumns::process();
+  if (verified.contains(key)) {
+    read_at(image.backing, image.path, out, column.disk_size, column.disk_offset);
+    return;
+  }
   // Pieces small enough to stay in cache between the read and the checksum.
   constexpr uint64_t kPiece = uint64_t{1} << 18;
-  static_assert(kPiece % Checksum::kBlock == 0);
   Checksum sum;
   for (uint64_t at = 0; at < column.disk_size; at += kPiece) {
     auto piece = static_cast<size_t>(std::min(kPiece, column.disk_size - at));
     read_at(image.backing, image.path, out + at, piece, column.disk_offset + at);
     sum.update(out + at, piece);
   }
-  if (!checksum_matches(column.disk_checksum, sum.finish())) {
+  uint64_t actual = sum.finish();
+  if (!checksum_matches(column.disk_checksum, actual)) {
     corrupt(image.path, "checksum mismatch in the column of element " + quoted(element.name) +
                             " in group " + quoted(group.name));
+  }
+  if (actual == column.disk_checksum) {  // not merely let through by a fuzzing build
+    verified.add(key, checked_from);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <climits>
+#include <cstring>
 
 #include "error.h"
 #include "file_io.h"
@@ -37,7 +38,9 @@ int Registry::open(const char* data_path, const char* def_path, char access) {
     fail(VOBEX_E_ARGUMENT, std::string("access '") + access + "' is not 'r', 'u' or 'c'");
   }
   std::string path = canonical_path(data_path);
-  if (def_path != nullptr && *def_path != '\0' && canonical_path(def_path) != path) {
+  // Callers pass the same path twice: that needs no second resolution.
+  bool same = def_path == nullptr || *def_path == '\0' || std::strcmp(def_path, data_path) == 0;
+  if (!same && canonical_path(def_path) != path) {
     fail(VOBEX_E_ARGUMENT, std::string("definition file '") + def_path +
                                "' is not the data file '" + data_path + "'");
   }

@@ -1,5 +1,7 @@
 // Files that are not ours, truncated or damaged give an error, never a crash.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vobex_test_support.h"
@@ -93,11 +95,14 @@ TEST(VobexBadFileTest, FilesThatAreNotOursAreRejected) {
   std::vector<unsigned char> magic_only = {'V', 'O', 'B', 'E', 'X', '\r', '\n', 0x1a};
   std::vector<unsigned char> long_garbage(5000, 0xff);
   std::copy(magic_only.begin(), magic_only.end(), long_garbage.begin());
+  std::vector<unsigned char> older = small_file(dir);
+  older[8] = 1;  // the version field; such files sum with another checksum
   const Case cases[] = {
       {"empty", {}, "is empty, not a vobex file"},
       {"text", text, "is not a vobex file"},
       {"magic only", magic_only, "is truncated"},
       {"garbage after magic", long_garbage, "is corrupt: header checksum mismatch"},
+      {"older version", older, "has format version 1, this library reads version 2"},
   };
   for (const Case& c : cases) {
     std::string path = dir.file("bad.vbx");
@@ -129,6 +134,39 @@ TEST(VobexBadFileTest, ADamagedColumnNamesItsElementAndGroup) {
   int ints[2];
   room = sizeof ints;
   EXPECT_EQ(0, vobex_get_elements(&fd, "ONE", "I", Range{1, 2, 1}.index, kOrder, &room, ints))
+      << last_error();
+  ASSERT_VOBEX(vobex_close(&fd));
+}
+
+// Columns checked once are not hashed again while the file keeps its identity;
+// a change in place gives it new times, so the damage is found on reopen.
+TEST(VobexBadFileTest, AColumnDamagedInPlaceAfterAReadIsCaughtOnReopen) {
+  TempDir dir;
+  std::vector<unsigned char> bytes = small_file(dir);
+  std::string path = dir.file("in-place.vbx");
+  write_bytes(path, bytes);
+  // Only files whose times lie two seconds back are trusted to be unchanged.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass takes the checked columns
+    EXPECT_FALSE(rejected(path)) << "pass " << pass << ": " << last_error();
+    int fd = 0, ints[2] = {};
+    int room = sizeof ints;
+    ASSERT_VOBEX(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'));
+    ASSERT_VOBEX(vobex_get_elements(&fd, "ONE", "I", Range{1, 2, 1}.index, kOrder, &room, ints));
+    EXPECT_EQ(ints[0], 7);
+    EXPECT_EQ(ints[1], 8);
+    ASSERT_VOBEX(vobex_close(&fd));
+  }
+  bytes[bytes.size() - 1] ^= 1;  // inside the last column: 'T' of group 'TWO'
+  write_bytes(path, bytes);      // same file, same size, new times
+  int fd = 0;
+  char text[30];
+  int room = sizeof text;
+  ASSERT_VOBEX(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'));
+  EXPECT_EQ(VOBEX_E_BAD_FILE,
+            vobex_get_elements(&fd, "TWO", "T", Range{1, 2, 1}.index, kOrder, &room, text));
+  EXPECT_NE(last_error().find("checksum mismatch in the column of element 'T' in group 'TWO'"),
+            std::string::npos)
       << last_error();
   ASSERT_VOBEX(vobex_close(&fd));
 }
