@@ -122,6 +122,11 @@ class tarno_component : public tarno_item {
   // nodes first, then receiving lines, then sending lines. runtime_error
   // "<item> not connected to component <this>" when none.
   int get_connect_point(tarno_item& item);
+  // Every node record (point, node), by increasing point, and every line
+  // record of one side in point and recorded order: for callers that must
+  // find or undo all of them.
+  std::vector<std::pair<int, tarno_node*>> get_node_records() const;
+  std::vector<std::pair<int, tarno_sig_line*>> get_sigline_records(bool input_side) const;
   // Sets the choice list of this sensor's "Quantity" (created when missing)
   // to what it can measure at that point of the measured component or node.
   void fill_sensor_list(tarno_component measured, int point);

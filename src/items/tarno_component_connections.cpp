@@ -153,6 +153,19 @@ int tarno_component::get_connect_point(tarno_item& item) {
   throw std::runtime_error(wanted + " not connected to component " + get_complete_name_spec());
 }
 
+std::vector<std::pair<int, tarno_node*>> tarno_component::get_node_records() const {
+  std::vector<std::pair<int, tarno_node*>> records(connected_nodes.begin(), connected_nodes.end());
+  std::sort(records.begin(), records.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return records;
+}
+
+std::vector<std::pair<int, tarno_sig_line*>> tarno_component::get_sigline_records(
+    bool input_side) const {
+  const sigline_map& lines = input_side ? input_siglines : output_siglines;
+  return {lines.begin(), lines.end()};
+}
+
 void tarno_component::fill_sensor_list(tarno_component measured, int point) {
   tarno_definitions& definitions = tarno_definitions::get_instance();
   std::vector<std::string> list;

@@ -18,6 +18,8 @@
 #include "model/tabcol_meta_record.h"
 
 class tarno_definitions;
+class spec_table;
+struct spec_arrays;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -129,9 +131,110 @@ class tarno_model {
   // fit an int.
   int get_num_time_steps();
 
-  // Sets the case-wide mode "Control" / "Cavitation" to 1 or 0.
+  // Sets the case-wide mode "Control" / "Cavitation" to 1 or 0; the case then
+  // counts as changed. invalid_argument when the case lacks the flag.
   void switch_control(bool on);
   void switch_cavitation(bool on);
+
+  // Units of a case. A dimension or unit the unit table lacks is refused with
+  // invalid_argument and changes nothing. Every change recomputes the unit
+  // factors of the items' properties and makes the case count as changed.
+  std::vector<std::vector<std::string>> get_case_units() const;
+  // Unit names possible for the dimension.
+  std::vector<std::string> get_possible_dimensions(std::string dimension) const;
+  // The current unit of the dimension, "" when the case has none.
+  std::string get_current_dim(std::string dimension);
+  // Sets one unit; the case's unit group becomes "UNIT_GROUP_USER".
+  void set_unit(std::string dimension, std::string unit);
+  // Replace every unit by those of a predefined group.
+  void switch_to_unit_SI();
+  void switch_to_unit_UK();
+  void switch_to_unit_US();
+  void switch_to_unit_Tarno();
+  // The user units stored in the case file (the definitions' user group when
+  // none is stored). A failed read changes nothing.
+  void switch_to_unit_user();
+
+  // Modes and calculated specifications.
+  // Density, gravitational acceleration, 0, time step, 0, 0, 0, bulk modulus,
+  // transient mode (1 or 0). invalid_argument for a missing variable or mode,
+  // runtime_error for one without a value.
+  std::vector<float> get_globvar_hcs();
+  // Recalculates the physical components with calculated specifications that
+  // are modified, or in use while a case-wide calculation value changed.
+  void re_calculate_hcs();
+  // Set "Engineering mode", "Transient mode" and "Cavitation" together; the
+  // case then counts as changed. A missing flag changes nothing.
+  void switch_to_transient_mode();
+  void switch_to_engineering_mode();
+
+  // Property templates applied to the case-wide variables and the modes and
+  // options (entries naming neither are skipped). Each property that takes a
+  // value is marked modified, and the case counts as changed.
+  void add_data_from_template_file(std::string path);
+  void add_data_from_template(std::unordered_map<std::string, tarno_prop_template> entries);
+
+  // Editing the network: adding, copying, connecting, disconnecting, deleting.
+  // Every check runs before the first change, so a refused edit leaves the
+  // case as it was. An item given as argument is matched to the case by key
+  // and the case's own item is the one acted on (an item of another case
+  // that carries a key of this one stands for that key's item). Returned
+  // references point into the case's maps, valid until the item is deleted.
+  //
+  // A new item takes a key from the case's counter, a default name free in
+  // the case and the flags new and modified. invalid_argument for a type name
+  // of no such class, an obsolete class, a name in use and a position of
+  // fewer than two values; runtime_error beyond the case's number of species.
+  // The first control component switches the case to transient mode with
+  // control and cavitation; a case lacking those modes (invalid_argument) or
+  // without a value of "Control" (runtime_error) refuses it.
+  tarno_component& add_component(std::string type_name, std::vector<float> position);
+  tarno_component& add_component(std::string type_name, std::vector<float> position,
+                                 std::string name);
+  // A copy of the inputs of a component of this or another case, named after
+  // it ("_0", "_1", ... appended while the name is taken).
+  tarno_component& add_component(tarno_component* source, std::vector<float> position);
+  tarno_node& add_node(std::string type_name, std::vector<float> position);
+  // Named after the source with "_1", "_2", ... appended.
+  tarno_node& add_node(tarno_node* source, std::vector<float> position);
+  // Copies every component, node and signal line of other, placed 10 below
+  // this case's lowest physical component; other is not changed. Its whole
+  // network is checked first (out_of_range for a link to a component it
+  // lacks).
+  void copy_all_from_model(tarno_model& other);
+
+  // Joins first (the sending side) to second: physical components through a
+  // node (made when neither point has one), control components, a
+  // controller and a physical component's control point, or a measured
+  // physical component and a sensor, through a new signal line. Returns the
+  // joining node or line; the existing one when the two are joined there.
+  tarno_item& connect(tarno_component& first, int first_point, tarno_component& second,
+                      int second_point);
+  // Puts a physical component's point (a sensor's point 1) on the node; a
+  // node the point held before lets it go.
+  void connect(tarno_component& component, int point, tarno_node& node);
+  // Moves every component of merged to kept at the same points, then deletes
+  // merged. invalid_argument for one node given twice.
+  void merge_nodes(tarno_node& kept, tarno_node& merged);
+  // A physical component's hydraulic point leaves its node (none: nothing
+  // happens); at its control point every line received is deleted.
+  void disconnect(tarno_component& component, int point);
+  // Deletes every line at a control component's channel on that side.
+  void disconnect(tarno_component& component, int channel, bool input_side);
+  // Undo every connection of the item (lines at it are deleted), queue its
+  // key number for a "Free" cell at the next save and destroy it.
+  // invalid_argument "<complete name> does not exist in Tarno model" when
+  // its key is not the case's.
+  void delete_component(tarno_component& component);
+  void delete_node(tarno_node& node);
+  void delete_sig_line(tarno_sig_line& line);
+
+  // Saving the case input: writes what changed in memory into the input file
+  // and flushes it, so that the case is on disk when the call returns. The
+  // output file is closed and deleted first. A failure stops the save at the
+  // failing step; flags not yet cleared stay set, so a later save writes the
+  // rest.
+  void save_model_input();
 
  private:
   friend class tarno_model_test_peer;
@@ -156,8 +259,86 @@ class tarno_model {
   // variables (with their tables); signal lines and modes keep theirs.
   void reset_modified();
 
+  // Loading and saving a case: reader steps, writers of new items and of
+  // item input, the version record of the engine library.
+  // C_comp_hcomp_con of a control component linked to a node. Frozen: it is
+  // stored in case files.
+  static constexpr int node_link_code = 1;
+  tarno_component* find_any_component(const std::string& key);
+  bool attach_loaded_line(tarno_sig_line& line, const std::string& sender_key,
+                          const std::string& receiver_key);
+  void detach_line(tarno_sig_line& line);
+  void drop_loaded_line(const std::string& key);
+  void read_item_inputs(tarno_item& item, tarno_property_types kind, const spec_table& specs,
+                        int cell);
+  void connect_loaded_nodes(tarno_component& component, const std::string* node_keys);
+  void read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
+                        int com_cell, const spec_table& operational, int ope_cell);
+  void read_action_table(tarno_component& component, const std::string& key, bool in_use);
+  void connect_loaded_sensor(tarno_component& sensor, tarno_node& node);
+  void fill_loaded_sensor_list(tarno_component& sensor);
+  // New items: each takes a "Free" cell of its group first, else the cell
+  // after the highest; an item whose key is already stored keeps its cell.
+  // save_new_node returns the keys of the nodes it placed, whose input the
+  // save then writes from empty arrays.
+  bool save_new_phys_comp();
+  void save_new_ctrl_comp(tarno_component& component);
+  std::unordered_set<std::string> save_new_node();
+  void save_new_sig_line(tarno_sig_line& line);
+  void write_new_phys_identity(tarno_component& component, int h);
+  void write_new_phys_records(tarno_component& component, int h, int o, int c);
+  void write_new_node(tarno_node& node, int cell);
+  static std::vector<float> position_pair(const tarno_item& item);
+  // Input of items: descriptive elements of a modified or new item, the
+  // specification arrays when an input property changed.
+  void save_phys_comp_input();
+  void save_ctrl_comp_input(tarno_component& component);
+  void save_node_input(tarno_node& node, bool placed_now);
+  void save_sig_line_input(tarno_sig_line& line);
+  void write_phys_descriptive(tarno_component& component, int cell);
+  void write_phys_specs(tarno_component& component, int h, bool was_new);
+  void write_phys_arrays(const spec_arrays& operational, int o, const spec_arrays& common,
+                         int c);
+  void save_action_table(tarno_component& component, tarno_property& property, int h);
+  static void put_scalar(tarno_property& property, spec_arrays& arrays);
+  void put_table(tarno_property& property, spec_arrays& arrays, const std::string& owner,
+                 bool visible);
+  std::pair<std::string, int> ctrl_link(tarno_component& component);
+  void write_ctrl_specs(tarno_component& component, int m, bool was_new);
+  std::string ctrl_choice_text(tarno_component& component, tarno_property& property);
+  // Steps of save_model_input.
+  bool free_deleted_cells();
+  void free_deleted(std::vector<int>& numbers, char letter, const char* group,
+                    const char* key_element, bool& structural);
+  // The engine library's version text (product major, file minor, build,
+  // revision). 0 on success; 1 when the library cannot be loaded or exports
+  // no version query, 2 when the query fails, 3 when it returns no valid
+  // version block. version is changed only on success.
+  int GetFileVersion(const char* file_name, std::string& version);
+  static std::string format_file_version(std::uint32_t product_ms, std::uint32_t file_ms,
+                                         std::uint32_t file_ls);
+
   // Case-wide settings: unit group, case-wide variables, modes and options.
+  // Each reader builds its part whole before it replaces what memory holds,
+  // so a failed read leaves the part as it was; a second read refreshes the
+  // properties in place (references to them stay valid).
   void read_general_items();
+  void get_globvar_data();
+  void read_mode_and_options();
+  // Bits of the modes and options whose value is exactly 1.
+  int get_view_mask() const;
+  // Writers of the settings. A value that cannot be stored is refused before
+  // anything is written; what a writer stored no longer counts as modified.
+  void save_unit_system();
+  void save_mode_and_options();
+  void save_glob_vars();
+  // Units and the unit factors of the items' properties.
+  void take_unit_group(const std::string& group);
+  void take_user_units();
+  void set_unit_factors();
+  // Case-wide variables or modes changed since they were last read or saved.
+  bool settings_modified() const;
+  bool calc_values_modified();
 
   // Output indices and run messages of a case with results.
   void reload_component_indices();
@@ -169,6 +350,45 @@ class tarno_model {
   bool check_name(std::string name, std::string own_key);
   bool check_name(std::string name);
   bool glob_var_modified();
+
+  // Editing helpers.
+  static void check_position(const std::vector<float>& position);
+  template <typename Item>
+  static void erase_name_entries(std::unordered_map<std::string, Item*>& index, const Item* item) {
+    std::erase_if(index, [item](const auto& entry) { return entry.second == item; });
+  }
+  std::string default_name(const std::string& letter, const std::string& prefix,
+                           const std::string& own_key);
+  std::string copy_name(const tarno_item& source, const std::string& prefix,
+                        const std::string& own_key);
+  std::string component_class_key(const std::string& type_name);
+  tarno_component& add_physical(const std::string& class_key, const std::string& type_name,
+                                const std::vector<float>& position);
+  tarno_component& add_control(const std::string& class_key, const std::string& type_name,
+                               const std::vector<float>& position);
+  void switch_to_control_modes();
+  void rename_new_component(tarno_component& component, const std::string& name);
+  void discard_new_component(const std::string& key);
+  // A line for the connection operations; it has no ends yet.
+  tarno_sig_line& add_sigline(std::string line_type, std::vector<float> position);
+  tarno_component& case_component(tarno_component& component);
+  tarno_node& case_node(tarno_node& node);
+  std::string node_type_for(const std::string& core_quant);
+  tarno_node& connect_phys_comps(tarno_component& first, int first_point, tarno_component& second,
+                                 int second_point);
+  tarno_sig_line& connect_ctrl_comps(tarno_component& sender, int output_channel,
+                                     tarno_component& receiver, int input_channel);
+  tarno_sig_line& connect_ctrl2phys_comps(tarno_component& controller, int output_channel,
+                                          tarno_component& controlled, int point);
+  tarno_item& connect_sensor(tarno_component& measured, int point, tarno_component& sensor,
+                             int sensor_point);
+  void connect_sensor(tarno_node& node, tarno_component& sensor);
+  tarno_sig_line& make_line(const std::string& type, tarno_component& sender, int output_point,
+                            tarno_component& receiver, int input_point);
+  void delete_lines(const std::vector<tarno_sig_line*>& lines);
+  void detach_everything(tarno_component& component);
+  void delete_physical(tarno_component& component);
+  void delete_control(tarno_component& component);
 
   // Position of the first element equal to key, -1 when none.
   static int get_key_index_array(std::vector<std::string> keys, std::string key);
@@ -265,6 +485,9 @@ class tarno_model {
   int species_count = 0;
   int max_species = 0;
   int species_stride = 0;
+  // Case-wide settings: bits of View_mask that no mode or option names, kept
+  // so that a save writes them back.
+  int unnamed_view_bits = 0;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

@@ -206,10 +206,14 @@ int tarno_model::get_num_time_steps() {
 
 void tarno_model::switch_control(bool on) {
   get_property("Control").set_scalar(on ? 1.0F : 0.0F);
+  // A mode reaches the file only through a save, which runs only when the
+  // case counts as changed.
+  modified = true;
 }
 
 void tarno_model::switch_cavitation(bool on) {
   get_property("Cavitation").set_scalar(on ? 1.0F : 0.0F);
+  modified = true;
 }
 
 bool tarno_model::check_name(std::string name, std::string own_key) {

@@ -66,6 +66,7 @@ void tarno_model::new_tarno_case(std::string case_path) {
                                    find_case_element("CASE_INFORMATION", "User_unit_dims")->width,
                                    dimensions);
   mode_options = mode_option_definitions().get_default_properties();
+  get_globvar_data();
   next_seq_nr = 0;
   new_case = true;
 }

@@ -112,6 +112,8 @@ TEST_F(TarnoModelLookups, PropertiesOfBothKinds) {
   EXPECT_EQ(peer->mode_options().at("Control").get_scalar_float(), 1.0F);
   model->switch_control(false);
   EXPECT_EQ(peer->mode_options().at("Control").get_scalar_float(), 0.0F);
+  // A case that lacks the flag.
+  peer->mode_options().erase("Cavitation");
   EXPECT_THROW(model->switch_cavitation(true), std::invalid_argument);
 }
 
@@ -219,6 +221,7 @@ TEST_F(TarnoModelLookups, NumberOfTimeStepsRefusesWhatIsNoCount) {
 TEST_F(TarnoModelLookups, NumberOfTimeStepsAddsAMissingVariable) {
   variable("Simulation time", 10.0F);
   variable("Time step", 0.1F);
+  peer->glob_vars().erase("Output increment");
   EXPECT_THROW(model->get_num_time_steps(), std::runtime_error);
   EXPECT_TRUE(peer->glob_vars().contains("Output increment"));
 }

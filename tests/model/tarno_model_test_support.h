@@ -55,8 +55,42 @@ class tarno_model_test_peer {
   }
   bool check_name(const std::string& name) { return m.check_name(name); }
   bool glob_var_modified() { return m.glob_var_modified(); }
+  // Units, case-wide variables, modes and options.
+  auto& possible_units() { return m.possible_units; }
+  auto& case_units() { return m.case_units; }
+  void set_new_case(bool flag) { m.new_case = flag; }
+  void read_general_items() { m.read_general_items(); }
+  void get_globvar_data() { m.get_globvar_data(); }
+  void read_mode_and_options() { m.read_mode_and_options(); }
+  int get_view_mask() const { return m.get_view_mask(); }
+  void save_unit_system() { m.save_unit_system(); }
+  void save_mode_and_options() { m.save_mode_and_options(); }
+  void save_glob_vars() { m.save_glob_vars(); }
+  void set_unit_factors() { m.set_unit_factors(); }
+  bool settings_modified() const { return m.settings_modified(); }
   static int get_key_index_array(std::vector<std::string> keys, std::string key) {
     return tarno_model::get_key_index_array(std::move(keys), std::move(key));
+  }
+  // Loading and saving.
+  auto& free_phys_numbers() { return m.free_phys_numbers; }
+  auto& free_ctrl_numbers() { return m.free_ctrl_numbers; }
+  auto& free_line_numbers() { return m.free_line_numbers; }
+  int num_phys_comps() const { return m.num_phys_comps; }
+  int num_ctrl_comps() const { return m.num_ctrl_comps; }
+  int num_nodes() const { return m.num_nodes; }
+  int num_sig_lines() const { return m.num_sig_lines; }
+  int& species_count() { return m.species_count; }
+  int get_file_version(const char* file_name, std::string& version) {
+    return m.GetFileVersion(file_name, version);
+  }
+  static std::string format_file_version(std::uint32_t product_ms, std::uint32_t file_ms,
+                                         std::uint32_t file_ls) {
+    return tarno_model::format_file_version(product_ms, file_ms, file_ls);
+  }
+  // Editing the network.
+  int& max_species() { return m.max_species; }
+  tarno_sig_line& add_sigline(const std::string& type, std::vector<float> position) {
+    return m.add_sigline(type, std::move(position));
   }
 
  private:

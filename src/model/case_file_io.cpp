@@ -1,0 +1,135 @@
+#include "model/case_file_io.h"
+
+#include <stdexcept>
+
+#include "model/case_file_layout.h"
+
+namespace case_io {
+namespace {
+
+const case_element_layout& layout_of(std::string_view group, std::string_view element) {
+  const case_element_layout* layout = find_case_element(group, element);
+  if (layout == nullptr) {
+    throw std::invalid_argument(std::string(element) + " is not an element of " +
+                                std::string(group));
+  }
+  return *layout;
+}
+
+std::size_t slots(std::string_view group, std::string_view element, int cells) {
+  return static_cast<std::size_t>(cells > 0 ? cells : 0) *
+         static_cast<std::size_t>(layout_of(group, element).count);
+}
+
+// A write hands the library every value of the cell: fewer would let it read
+// past the buffer, more would be ignored silently.
+template <typename T>
+void check_count(std::string_view group, std::string_view element, const std::vector<T>& values) {
+  if (values.size() != slots(group, element, 1)) {
+    throw std::invalid_argument(std::string(group) + "/" + std::string(element) + " takes " +
+                                std::to_string(slots(group, element, 1)) + " values, not " +
+                                std::to_string(values.size()));
+  }
+}
+
+}  // namespace
+
+int cell_count(vobex_file& file, std::string_view group) {
+  return file.get_maxdim_index(std::string(group));
+}
+
+int values_per_cell(std::string_view group, std::string_view element) {
+  return layout_of(group, element).count;
+}
+
+std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
+                                    std::string_view element, int cells) {
+  std::vector<std::string> values(slots(group, element, cells));
+  if (cells > 0) {
+    file.get_string_element(std::string(group), std::string(element), 1, cells, 1,
+                            layout_of(group, element).width, values);
+  }
+  return values;
+}
+
+std::vector<int> read_ints(vobex_file& file, std::string_view group, std::string_view element,
+                           int cells) {
+  std::vector<int> values(slots(group, element, cells));
+  if (cells > 0) {
+    file.get_int_element(std::string(group), std::string(element), 1, cells, 1, values);
+  }
+  return values;
+}
+
+std::vector<float> read_reals(vobex_file& file, std::string_view group, std::string_view element,
+                              int cells) {
+  std::vector<float> values(slots(group, element, cells));
+  if (cells > 0) {
+    file.get_float_element(std::string(group), std::string(element), 1, cells, 1, values);
+  }
+  return values;
+}
+
+std::vector<std::string> read_cell_texts(vobex_file& file, std::string_view group,
+                                         std::string_view element, int cell) {
+  std::vector<std::string> values(slots(group, element, 1));
+  file.get_string_element(std::string(group), std::string(element), cell, cell, 1,
+                          layout_of(group, element).width, values);
+  return values;
+}
+
+std::vector<int> read_cell_ints(vobex_file& file, std::string_view group, std::string_view element,
+                                int cell) {
+  std::vector<int> values(slots(group, element, 1));
+  file.get_int_element(std::string(group), std::string(element), cell, cell, 1, values);
+  return values;
+}
+
+std::vector<float> read_cell_reals(vobex_file& file, std::string_view group,
+                                   std::string_view element, int cell) {
+  std::vector<float> values(slots(group, element, 1));
+  file.get_float_element(std::string(group), std::string(element), cell, cell, 1, values);
+  return values;
+}
+
+bool text_fits(std::string_view group, std::string_view element, const std::string& text) {
+  return text.size() <= static_cast<std::size_t>(layout_of(group, element).width);
+}
+
+void write_text(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                const std::string& text) {
+  write_texts(file, group, element, cell, {text});
+}
+
+void write_texts(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                 std::vector<std::string> values) {
+  check_count(group, element, values);
+  file.write_string_elements(std::string(group), std::string(element), cell, cell, 1,
+                             layout_of(group, element).width, std::move(values));
+}
+
+void write_int(vobex_file& file, std::string_view group, std::string_view element, int cell,
+               int value) {
+  write_ints(file, group, element, cell, {value});
+}
+
+void write_ints(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                std::vector<int> values) {
+  check_count(group, element, values);
+  file.write_int_elements(std::string(group), std::string(element), cell, cell, 1,
+                          std::move(values));
+}
+
+void write_real(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                float value) {
+  write_reals(file, group, element, cell, {value});
+}
+
+void write_reals(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                 std::vector<float> values) {
+  check_count(group, element, values);
+  file.write_float_elements(std::string(group), std::string(element), cell, cell, 1,
+                            std::move(values));
+}
+
+}  // namespace case_io

@@ -1,0 +1,74 @@
+#include "model/spec_arrays.h"
+
+#include <stdexcept>
+
+#include "model/case_file_io.h"
+#include "model/case_file_layout.h"
+
+namespace {
+
+constexpr std::size_t positions = case_spec_positions;
+
+std::string element(std::string_view stem, std::string_view suffix) {
+  return std::string(stem) + std::string(suffix);
+}
+
+}  // namespace
+
+spec_arrays::spec_arrays(bool with_visibility)
+    : values(positions, 0.0F),
+      keys(positions),
+      statuses(positions),
+      visibilities(with_visibility ? positions : 0, 0) {}
+
+spec_arrays spec_arrays::read(vobex_file& file, std::string_view group, std::string_view suffix,
+                              int cell, bool with_visibility) {
+  spec_arrays arrays(with_visibility);
+  arrays.values = case_io::read_cell_reals(file, group, element("Spec_numval_", suffix), cell);
+  arrays.keys = case_io::read_cell_texts(file, group, element("Spec_chrval_", suffix), cell);
+  arrays.statuses = case_io::read_cell_texts(file, group, element("Spec_status_", suffix), cell);
+  if (with_visibility) {
+    arrays.visibilities =
+        case_io::read_cell_ints(file, group, element("Spec_isvisb_", suffix), cell);
+  }
+  return arrays;
+}
+
+void spec_arrays::write(vobex_file& file, std::string_view group, std::string_view suffix,
+                        int cell) const {
+  // Every text is checked before the first write: a refused array writes
+  // nothing of the item.
+  for (const std::string& key : keys) {
+    if (!case_io::text_fits(group, element("Spec_chrval_", suffix), key)) {
+      throw std::runtime_error("write_string_elements(): error during strncpy_s");
+    }
+  }
+  case_io::write_reals(file, group, element("Spec_numval_", suffix), cell, values);
+  case_io::write_texts(file, group, element("Spec_chrval_", suffix), cell, keys);
+  case_io::write_texts(file, group, element("Spec_status_", suffix), cell, statuses);
+  if (!visibilities.empty()) {
+    case_io::write_ints(file, group, element("Spec_isvisb_", suffix), cell, visibilities);
+  }
+}
+
+spec_table::spec_table(vobex_file& file, std::string_view group, std::string_view suffix, int cells)
+    : cells_(cells > 0 ? cells : 0),
+      values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)),
+      keys_(case_io::read_texts(file, group, element("Spec_chrval_", suffix), cells_)),
+      statuses_(case_io::read_texts(file, group, element("Spec_status_", suffix), cells_)) {}
+
+std::size_t spec_table::at(int cell, int position) const {
+  if (cell < 1 || cell > cells_ || position < 0 || position >= static_cast<int>(positions)) {
+    throw std::out_of_range("Specification cell " + std::to_string(cell) + " position " +
+                            std::to_string(position) + " is outside the group");
+  }
+  return static_cast<std::size_t>(cell - 1) * positions + static_cast<std::size_t>(position);
+}
+
+void check_spec_position(int position, const std::string& owner, const std::string& description) {
+  if (position < 0 || position >= static_cast<int>(positions)) {
+    throw std::runtime_error("Specification position " + std::to_string(position) + " of " +
+                             description + " of " + owner + " is outside 0 to " +
+                             std::to_string(positions - 1));
+  }
+}

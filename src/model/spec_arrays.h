@@ -1,0 +1,55 @@
+#ifndef TARNO_MODEL_SPEC_ARRAYS_H_
+#define TARNO_MODEL_SPEC_ARRAYS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_access/vobex_file.h"
+
+// The specification arrays of one item in one cell of the case file: per
+// position 0 to 35 the value, the table key or choice text, the status ("H"
+// given) and, for control components, the visibility. The element names end
+// in the suffix of the kind: "his", "cis" or "nis".
+struct spec_arrays {
+  // Empty arrays: values 0, texts empty; visibilities only when asked for.
+  explicit spec_arrays(bool with_visibility = false);
+
+  // visibilities are read when with_visibility.
+  static spec_arrays read(vobex_file& file, std::string_view group, std::string_view suffix,
+                          int cell, bool with_visibility = false);
+  // Values, keys, statuses, then the visibilities when there are any.
+  void write(vobex_file& file, std::string_view group, std::string_view suffix, int cell) const;
+
+  std::vector<float> values;
+  std::vector<std::string> keys;
+  std::vector<std::string> statuses;
+  std::vector<int> visibilities;
+};
+
+// The value, key and status arrays of every cell of a group, each element
+// read in one call. Cells are 1-based.
+class spec_table {
+ public:
+  spec_table(vobex_file& file, std::string_view group, std::string_view suffix, int cells);
+
+  int cells() const { return cells_; }
+  float value(int cell, int position) const { return values_[at(cell, position)]; }
+  const std::string& key(int cell, int position) const { return keys_[at(cell, position)]; }
+  bool given(int cell, int position) const { return statuses_[at(cell, position)] == "H"; }
+
+ private:
+  std::size_t at(int cell, int position) const;
+
+  int cells_;
+  std::vector<float> values_;
+  std::vector<std::string> keys_;
+  std::vector<std::string> statuses_;
+};
+
+// Positions of properties and table columns lie in 0 to 35; runtime_error
+// naming the owner and the description otherwise, so a damaged definition or
+// case never reads or writes outside an array.
+void check_spec_position(int position, const std::string& owner, const std::string& description);
+
+#endif  // TARNO_MODEL_SPEC_ARRAYS_H_

@@ -1,0 +1,362 @@
+// Loading a case, input pass: fills the existing items with their
+// descriptive texts, input specification values, table inputs and sensor
+// links. Items that have no cell in the file (made since the last save) are
+// left as they are where that is harmless and refused where a later save
+// would write into another item's cell.
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "model/case_file_io.h"
+#include "model/spec_arrays.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+const std::string free_key = "Free";
+const std::string null_key = "Unrefrnc";
+
+bool is_scalar_field(char field) {
+  return field == 'C' || field == 'I' || field == 'R';
+}
+
+// 0-based positions of the keys of a key element; "Free" cells and repeated
+// keys (the first cell wins) are not indexed.
+std::unordered_map<std::string, int> index_keys(const std::vector<std::string>& keys) {
+  std::unordered_map<std::string, int> index;
+  index.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != free_key) {
+      index.emplace(keys[i], static_cast<int>(i));
+    }
+  }
+  return index;
+}
+
+int position_of(const std::unordered_map<std::string, int>& index, const std::string& key) {
+  auto found = index.find(key);
+  return found == index.end() ? -1 : found->second;
+}
+
+void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
+  const int position = property.get_index();
+  const bool given = specs.given(cell, position);
+  property.set_spec_status(given);
+  if (given) {
+    property.set_scalar(specs.value(cell, position));
+  }
+}
+
+}  // namespace
+
+void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
+                                   const spec_table& specs, int cell) {
+  for (auto& [description, property] : item) {
+    if (property.get_property_type() != kind) {
+      continue;
+    }
+    property.set_group_index(cell);
+    const char field = property.get_property_spec_inp_fld();
+    if (is_scalar_field(field)) {
+      check_spec_position(property.get_index(), item.get_complete_name_spec(), description);
+      read_scalar(property, specs, cell);
+      continue;
+    }
+    tarno_table& table = property.get_table();
+    for (const std::string& column : table.get_descriptions()) {
+      const int position = table.get_index(column);
+      check_spec_position(position, item.get_complete_name_spec(), column);
+      table.set_key(column, specs.key(cell, position));
+    }
+    read_table(table);
+  }
+}
+
+void tarno_model::read_phys_node_input() {
+  if (nodes.empty()) {
+    return;
+  }
+  const char* group = "H_NODES";
+  const int cells = case_io::cell_count(input_file, group);
+  const auto keys = case_io::read_texts(input_file, group, "H_node_key", cells);
+  const auto comments = case_io::read_texts(input_file, group, "Comment", cells);
+  const auto users = case_io::read_texts(input_file, group, "User_name", cells);
+  const auto dates = case_io::read_texts(input_file, group, "Date_time_modify", cells);
+  const auto sequences = case_io::read_ints(input_file, group, "Sort_sequence", cells);
+  const spec_table specs(input_file, group, "nis", cells);
+  const auto index = index_keys(keys);
+
+  for (auto& [key, node] : nodes) {
+    const int position = position_of(index, key);
+    // A node made since the last save has no cell yet: reading another
+    // node's cell would give it that node's values.
+    if (position < 0) {
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(position);
+    const int cell = position + 1;
+    node.set_comment(comments[i]);
+    node.set_date_mod(dates[i]);
+    node.set_sequence_number(sequences[i]);
+    node.set_user_name(users[i]);
+    read_item_inputs(node, NIS, specs, cell);
+  }
+}
+
+namespace {
+
+// The descriptive elements and links of H_COMPONENTS, all cells.
+struct phys_cells {
+  phys_cells(vobex_file& file, int cells) {
+    const char* group = "H_COMPONENTS";
+    keys = case_io::read_texts(file, group, "H_comp_key", cells);
+    oper_keys = case_io::read_texts(file, group, "Spec_oper_key", cells);
+    action_keys = case_io::read_texts(file, group, "Action_table_key", cells);
+    use_action = case_io::read_ints(file, group, "Use_action_table", cells);
+    comments = case_io::read_texts(file, group, "Comment", cells);
+    users = case_io::read_texts(file, group, "User_name", cells);
+    dates = case_io::read_texts(file, group, "Date_time_modify", cells);
+    models = case_io::read_texts(file, group, "Model_name", cells);
+    references = case_io::read_texts(file, group, "Reference_id", cells);
+    materials = case_io::read_texts(file, group, "Material_name", cells);
+    sequences = case_io::read_ints(file, group, "Sort_sequence", cells);
+    angles = case_io::read_reals(file, group, "Rotate_angle", cells);
+    flips = case_io::read_ints(file, group, "Flip_horizontal", cells);
+    node_keys = case_io::read_texts(file, group, "H_node_keys", cells);
+    elements = case_io::read_ints(file, group, "N_elements", cells);
+  }
+
+  std::vector<std::string> keys, oper_keys, action_keys, comments, users, dates, models, references,
+      materials, node_keys;
+  std::vector<int> use_action, sequences, flips, elements;
+  std::vector<float> angles;
+};
+
+// The cell of a specification record: the candidate cell when it holds the
+// wanted key (the usual case, records kept in step with their components),
+// else the cell of that key. A record the file lacks is a damaged case.
+int record_cell(int candidate, const std::vector<std::string>& record_keys,
+                const std::unordered_map<std::string, int>& index, const std::string& wanted,
+                const std::string& owner) {
+  const int cells = static_cast<int>(record_keys.size());
+  if (candidate > cells) {
+    candidate = cells;
+  }
+  if (candidate >= 1 && record_keys[static_cast<std::size_t>(candidate - 1)] == wanted &&
+      wanted != free_key) {
+    return candidate;
+  }
+  const int position = position_of(index, wanted);
+  if (position < 0) {
+    throw std::runtime_error("Specification record " + wanted + " of " + owner +
+                             " doesn't exist in case");
+  }
+  return position + 1;
+}
+
+void read_phys_texts(tarno_component& component, const phys_cells& stored, std::size_t i) {
+  component.set_comment(stored.comments[i]);
+  component.set_date_mod(stored.dates[i]);
+  if (component.is_pipe()) {
+    component.set_material_name(stored.materials[i]);
+  }
+  component.set_model_name(stored.models[i]);
+  component.set_ref_id(stored.references[i]);
+  component.set_sequence_number(stored.sequences[i]);
+  component.set_user_name(stored.users[i]);
+  component.set_angle(stored.angles[i]);
+  component.set_flipped(stored.flips[i] != 0);
+}
+
+}  // namespace
+
+void tarno_model::read_phys_component_input() {
+  if (phys_comps.empty()) {
+    return;
+  }
+  const int cells = case_io::cell_count(input_file, "H_COMPONENTS");
+  const phys_cells stored(input_file, cells);
+  const int com_cells = case_io::cell_count(input_file, "H_COM_SPEC_VAL");
+  const int ope_cells = case_io::cell_count(input_file, "H_OPE_SPEC_VAL");
+  const auto com_keys =
+      case_io::read_texts(input_file, "H_COM_SPEC_VAL", "Spec_comm_key", com_cells);
+  const auto ope_comm_keys =
+      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_comm_key", ope_cells);
+  const auto ope_keys =
+      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_oper_key", ope_cells);
+  const auto index = index_keys(stored.keys);
+  const auto ope_index = index_keys(ope_keys);
+  const auto com_index = index_keys(com_keys);
+  const spec_table common(input_file, "H_COM_SPEC_VAL", "his", com_cells);
+  const spec_table operational(input_file, "H_OPE_SPEC_VAL", "his", ope_cells);
+  const std::vector<float> case_values = get_globvar_hcs();
+
+  for (auto& [key, component] : phys_comps) {
+    component.set_number_of_species(&species_count);
+    const int position = position_of(index, key);
+    if (position < 0) {
+      throw std::invalid_argument(
+          "Component doesn't exist in case: " + component.get_complete_name_spec() + " - " + key);
+    }
+    const std::size_t i = static_cast<std::size_t>(position);
+    const int cell = position + 1;
+    const std::string owner = component.get_complete_name_spec();
+    const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], owner);
+    const std::string& comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
+    const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, owner);
+    component.set_oper_index(ope_cell);
+    component.set_com_index(com_cell);
+
+    read_phys_texts(component, stored, i);
+    connect_loaded_nodes(component, &stored.node_keys[4 * i]);
+    component.set_comp_num(cell);
+    component.set_group_index(cell - 1);
+    read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
+    if (component.has_action_table()) {
+      read_action_table(component, stored.action_keys[i], stored.use_action[i] != 0);
+    }
+    if (component.is_pipe()) {
+      component.recalculate_hcs(case_values);
+      if (component.get_num_elements() == 0) {
+        component.set_num_elements(stored.elements[i]);
+      }
+    }
+  }
+}
+
+void tarno_model::connect_loaded_nodes(tarno_component& component, const std::string* node_keys) {
+  const int points = std::min(component.get_number_of_connnect_points(), 4);
+  for (int point = 1; point <= points; ++point) {
+    const std::string& key = node_keys[point - 1];
+    auto found = nodes.find(key);
+    // A key that names no node of the case (blank, "Unrefrnc", damaged)
+    // connects nothing: an empty node made under it would later be written
+    // into another node's cell.
+    if (key == null_key || found == nodes.end()) {
+      continue;
+    }
+    // A point that already holds a node keeps it: a second input pass must
+    // not attach the component twice, nor to a node it left in memory.
+    if (component.is_node_connected(point)) {
+      continue;
+    }
+    component.connect(found->second, point);
+    found->second.connect(component);
+  }
+}
+
+void tarno_model::read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
+                                   int com_cell, const spec_table& operational, int ope_cell) {
+  const std::string owner = component.get_complete_name_spec();
+  for (auto& [description, property] : component) {
+    if (property.get_property_type() != HIS) {
+      continue;
+    }
+    property.set_group_index(cell);
+    const char field = property.get_property_spec_inp_fld();
+    const char code = property.get_property_spec_code();
+    if (is_scalar_field(field)) {
+      check_spec_position(property.get_index(), owner, description);
+      if (code == 'C') {
+        read_scalar(property, common, com_cell);
+      } else if (code == 'O') {
+        read_scalar(property, operational, ope_cell);
+      }
+      property.set_modified(false);
+      continue;
+    }
+    if (description == "Action table") {
+      continue;
+    }
+    tarno_table& table = property.get_table();
+    for (const std::string& column : table.get_descriptions()) {
+      const int position = table.get_index(column);
+      check_spec_position(position, owner, column);
+      const bool in_common = table.get_spec_code(column) == 'C';
+      table.set_key(
+          column, in_common ? common.key(com_cell, position) : operational.key(ope_cell, position));
+    }
+    read_table(table);
+  }
+}
+
+void tarno_model::read_action_table(tarno_component& component, const std::string& key,
+                                    bool in_use) {
+  tarno_table& table = component.get_property("Action table").get_table();
+  table.set_keys(key);
+  read_table(table);
+  // The stored flag decides, not the presence of a key: a stored table that
+  // is switched off stays off.
+  component.set_use_action_table(in_use);
+}
+
+void tarno_model::read_ctrl_component_input() {
+  if (ctrl_comps.empty()) {
+    return;
+  }
+  const char* group = "C_COMPONENTS";
+  const int cells = case_io::cell_count(input_file, group);
+  const auto keys = case_io::read_texts(input_file, group, "C_comp_key", cells);
+  const auto comments = case_io::read_texts(input_file, group, "Comment", cells);
+  const auto users = case_io::read_texts(input_file, group, "User_name", cells);
+  const auto dates = case_io::read_texts(input_file, group, "Date_time_modify", cells);
+  const auto references = case_io::read_texts(input_file, group, "Reference_id", cells);
+  const auto sequences = case_io::read_ints(input_file, group, "Sort_sequence", cells);
+  const auto angles = case_io::read_reals(input_file, group, "Rotate_angle", cells);
+  const auto flips = case_io::read_ints(input_file, group, "Flip_horizontal", cells);
+  const auto links = case_io::read_texts(input_file, group, "H_comp_key", cells);
+  const auto link_codes = case_io::read_ints(input_file, group, "C_comp_hcomp_con", cells);
+  const spec_table specs(input_file, group, "cis", cells);
+
+  for (auto& [key, component] : ctrl_comps) {
+    const int cell = component.get_comp_num() + 1;
+    // A component made since the case was read has no stored cell; a cell
+    // that holds another key is not this component's either.
+    if (component.get_comp_num() < 0 || cell > cells ||
+        keys[static_cast<std::size_t>(cell - 1)] != key) {
+      throw std::invalid_argument("Component doesn't exist in case: " + key);
+    }
+    const std::size_t i = static_cast<std::size_t>(cell - 1);
+    component.set_comment(comments[i]);
+    component.set_date_mod(dates[i]);
+    component.set_ref_id(references[i]);
+    component.set_sequence_number(sequences[i]);
+    component.set_user_name(users[i]);
+    component.set_angle(angles[i]);
+    component.set_flipped(flips[i] != 0);
+    if (link_codes[i] == node_link_code) {
+      if (auto node = nodes.find(links[i]); node != nodes.end()) {
+        connect_loaded_sensor(component, node->second);
+      }
+    }
+    read_item_inputs(component, CIS, specs, cell);
+    if (component.get_class_sort_key() == "SENSOR") {
+      fill_loaded_sensor_list(component);
+    }
+  }
+}
+
+void tarno_model::connect_loaded_sensor(tarno_component& sensor, tarno_node& node) {
+  // A second input pass finds the sensor attached already; a sensor moved to
+  // another node in memory stays there.
+  if (sensor.is_node_connected(1)) {
+    return;
+  }
+  sensor.connect(node, 1);
+  node.connect(sensor);
+}
+
+void tarno_model::fill_loaded_sensor_list(tarno_component& sensor) {
+  if (sensor.is_node_connected(1)) {
+    sensor.fill_sensor_list(sensor.get_connected_node(1));
+    return;
+  }
+  if (!sensor.is_sigline_connected(1, true)) {
+    return;
+  }
+  tarno_sig_line* line = sensor.get_connected_sigline(1, true).front();
+  tarno_component* measured = line->get_output_component();
+  if (measured != nullptr) {
+    sensor.fill_sensor_list(*measured, measured->get_connect_point(*line));
+  }
+}

@@ -1,0 +1,114 @@
+// Saving the case input: the steps of a save in their order. The output file
+// goes first (its results no longer match the input), then the case-wide
+// settings, the cells of deleted items, new items and the input of every
+// item, the key counter, the flags, a stale companion file and the version
+// record; the input file is flushed last so that the case is on disk.
+
+#include <cstdio>
+
+#include "model/case_file_io.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+const std::string free_key = "Free";
+
+}  // namespace
+
+void tarno_model::save_model_input() {
+  if (output_file.is_open()) {
+    output_file.close();
+  }
+  std::remove(output_file.get_filename().c_str());
+  if (!initialised) {
+    return;
+  }
+  if (!input_file.is_open()) {
+    input_file.open('u');
+  }
+  case_io::write_text(input_file, "CASE_INFORMATION", "Case", 1, "TarnoAPI");
+  re_calculate_hcs();
+  save_unit_system();
+  save_mode_and_options();
+  save_glob_vars();
+
+  bool structural = free_deleted_cells();
+  if (save_new_phys_comp()) {
+    structural = true;
+  }
+  save_phys_comp_input();
+  for (auto& [key, component] : ctrl_comps) {
+    if (component.is_new()) {
+      save_new_ctrl_comp(component);
+      structural = true;
+    }
+    save_ctrl_comp_input(component);
+    component.set_new(false);
+  }
+  const std::unordered_set<std::string> placed = save_new_node();
+  for (auto& [key, node] : nodes) {
+    save_node_input(node, placed.contains(key));
+  }
+  if (!nodes.empty()) {
+    structural = true;
+  }
+  for (auto& [key, line] : sig_lines) {
+    if (line.is_new()) {
+      save_new_sig_line(line);
+      structural = true;
+    }
+    save_sig_line_input(line);
+  }
+  // The counter in memory stays; a reopened case continues above it.
+  case_io::write_int(input_file, "CASE_INFORMATION", "Next_seq_nr", 1, next_seq_nr + 1);
+  reset_modified();
+  if (structural) {
+    const std::string path = input_file.get_filename();
+    std::remove((path.substr(0, path.size() - 3) + "trx").c_str());
+  }
+  std::string version;
+  GetFileVersion("TarnoEngine_native64.dll", version);
+  case_io::write_text(input_file, "TARNO", "Tarno_version", 1, version);
+  input_file.flush();
+}
+
+bool tarno_model::free_deleted_cells() {
+  bool structural = false;
+  free_deleted(free_node_numbers, 'N', "H_NODES", "H_node_key", structural);
+  int count = num_nodes;
+  input_file.set_int_attribute("H_NODES", "N_group", count);
+
+  // Deleted components and lines count as a change even when they never
+  // reached the file.
+  structural = structural || !free_phys_numbers.empty() || !free_ctrl_numbers.empty() ||
+               !free_line_numbers.empty();
+  bool ignored = false;
+  free_deleted(free_phys_numbers, 'H', "H_COMPONENTS", "H_comp_key", ignored);
+  count = num_phys_comps;
+  for (const char* group : {"H_COMPONENTS", "H_COM_SPEC_VAL", "H_OPE_SPEC_VAL"}) {
+    input_file.set_int_attribute(group, "N_group", count);
+  }
+  free_deleted(free_ctrl_numbers, 'C', "C_COMPONENTS", "C_comp_key", ignored);
+  count = num_ctrl_comps;
+  input_file.set_int_attribute("C_COMPONENTS", "N_group", count);
+  free_deleted(free_line_numbers, 'S', "SIGNAL_LINES", "Sig_line_key", ignored);
+  return structural;
+}
+
+void tarno_model::free_deleted(std::vector<int>& numbers, char letter, const char* group,
+                               const char* key_element, bool& structural) {
+  if (numbers.empty()) {
+    return;
+  }
+  const int cells = case_io::cell_count(input_file, group);
+  const auto keys = case_io::read_texts(input_file, group, key_element, cells);
+  for (int number : numbers) {
+    const int position = get_key_index_array(keys, letter + format_sequence_number(number));
+    // An item added and deleted again before any save has no cell.
+    if (position >= 0) {
+      case_io::write_text(input_file, group, key_element, position + 1, free_key);
+      structural = true;
+    }
+  }
+  numbers.clear();
+}

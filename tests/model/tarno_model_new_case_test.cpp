@@ -1,0 +1,60 @@
+// A new case on a model that held another one starts clean: nothing that
+// belongs to the old case's file reaches the new one.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tarno_model_test_support.h"
+
+namespace {
+
+TEST(TarnoModelNewCase, ForgetsTheDeletedItemsAndLinesOfTheOldCase) {
+  temp_case_dir dir;
+  tarno_model model(dir.path() + "old.tri", TARNO_BIN_DIR);
+  tarno_model_test_peer peer(model);
+  tarno_component& pipe = model.add_component("Pipe", {0, 0});
+  tarno_component& sensor = model.add_component("Sensor", {1, 0});
+  model.connect(pipe, 1, sensor, 1);
+  model.add_component("Multi species supplier tank", {2, 0});
+  ASSERT_EQ(pipe.get_key_as_string(), "H0000001");
+  model.save_model_input();
+  model.delete_component(pipe);
+  ASSERT_FALSE(peer.free_phys_numbers().empty());
+
+  const std::string fresh = dir.path() + "fresh.tri";
+  model.new_tarno_case(fresh);
+  EXPECT_TRUE(peer.free_phys_numbers().empty());
+  EXPECT_TRUE(peer.free_ctrl_numbers().empty());
+  EXPECT_TRUE(peer.free_line_numbers().empty());
+  EXPECT_TRUE(peer.sig_line_keys().empty());
+  EXPECT_EQ(peer.species_stride(), 0);
+  EXPECT_EQ(model.get_number_of_species(), 0);
+  EXPECT_TRUE(peer.new_case());
+
+  // The counter starts again at 0: the old case's deleted number is the new
+  // case's first key, and must not free its cell.
+  tarno_component& first = model.add_component("Pipe", {0, 0});
+  EXPECT_EQ(first.get_key_as_string(), "H0000001");
+  model.save_model_input();
+  tarno_model opened(fresh, TARNO_BIN_DIR);
+  EXPECT_EQ(opened.get_all_components().size(), 1U);
+  EXPECT_EQ(tarno_model_test_peer(opened).phys_comps().count("H0000001"), 1U);
+}
+
+TEST(TarnoModelNewCase, AMissingCasePathMakesANewCaseThatCanBeSavedAndReopened) {
+  temp_case_dir dir;
+  const std::string path = dir.path() + "net.tri";
+  {
+    tarno_model model(path, TARNO_BIN_DIR);
+    EXPECT_TRUE(tarno_model_test_peer(model).new_case());
+    model.add_node("Hydraulic node", {1, 2}).set_comment("first");
+    model.save_model_input();
+  }
+  tarno_model opened(path, TARNO_BIN_DIR);
+  ASSERT_EQ(opened.get_all_nodes().size(), 1U);
+  EXPECT_EQ(opened.get_all_nodes().front()->get_comment(), "first");
+  EXPECT_FALSE(tarno_model_test_peer(opened).new_case());
+}
+
+}  // namespace
