@@ -203,7 +203,9 @@ bool tarno_model::is_modified() {
     if (line.is_modified())
       return true;
   }
-  return false;
+  // A case-wide variable or mode edited through its property must reach the
+  // file before a run computes with the stored settings.
+  return settings_modified();
 }
 
 std::vector<std::string> tarno_model::get_possible_phys_comp_type() {

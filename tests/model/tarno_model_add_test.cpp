@@ -143,6 +143,16 @@ TEST_F(TarnoModelAdd, NameOverItsLimitTakesTheComponentOutAgain) {
   EXPECT_EQ(model->get_number_of_species(), 0);
 }
 
+TEST_F(TarnoModelAdd, NewItemsShowTheirValuesInTheCaseUnits) {
+  model->set_unit("length", "ft");
+  model->set_unit("height", "ft");
+  tarno_component& pipe = add("Pipe");
+  tarno_node& node = model->add_node("Hydraulic node", {0.0F, 0.0F});
+  EXPECT_FLOAT_EQ(pipe.get_property("Length").get_unit_factor(), 3.28084F);
+  // As a loaded node would, not with its prototype's factor.
+  EXPECT_FLOAT_EQ(node.get_property("Elevation").get_unit_factor(), 3.28084F);
+}
+
 struct refused_type {
   bool node;
   std::string type_name;

@@ -157,8 +157,10 @@ TEST_F(TarnoModelSettings, SettingChangesMakeTheCaseCountAsChanged) {
   // A save of the modes clears what they count.
   peer->save_mode_and_options();
   EXPECT_FALSE(peer->settings_modified());
+  model->set_modified(false);
   model->get_property("Density").set_scalar(1000.0F);
   EXPECT_TRUE(peer->settings_modified());
+  EXPECT_TRUE(model->is_modified());
   peer->save_glob_vars();
   EXPECT_FALSE(peer->settings_modified());
 }
@@ -172,6 +174,22 @@ TEST_F(TarnoModelSettings, ANewCaseCountsAsChangedUntilItsSettingsAreSaved) {
   peer->save_glob_vars();
   EXPECT_FALSE(peer->settings_modified());
   EXPECT_EQ(stored_view_mask(), 120029697);
+}
+
+TEST_F(TarnoModelSettings, ASavedModeSwitchNoLongerCounts) {
+  model->switch_to_transient_mode();
+  model->set_unit("time", "h");
+  EXPECT_TRUE(model->is_modified());
+  model->save_model_input();
+  EXPECT_FALSE(model->is_modified());
+  EXPECT_FALSE(peer->settings_modified());
+
+  model->close();
+  tarno_model reopened(path, TARNO_BIN_DIR);
+  EXPECT_EQ(reopened.get_property("Transient mode").get_scalar_float(), 1.0F);
+  EXPECT_EQ(reopened.get_property("Engineering mode").get_scalar_float(), 0.0F);
+  EXPECT_EQ(reopened.get_current_dim("time"), "h");
+  EXPECT_FALSE(reopened.is_modified());
 }
 
 TEST_F(TarnoModelSettings, AnUnknownUnitGroupIsRefusedAndChangesNothing) {
