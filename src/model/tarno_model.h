@@ -297,8 +297,7 @@ class tarno_model {
   void save_sig_line_input(tarno_sig_line& line);
   void write_phys_descriptive(tarno_component& component, int cell);
   void write_phys_specs(tarno_component& component, int h, bool was_new);
-  void write_phys_arrays(const spec_arrays& operational, int o, const spec_arrays& common,
-                         int c);
+  void write_phys_arrays(const spec_arrays& operational, int o, const spec_arrays& common, int c);
   void save_action_table(tarno_component& component, tarno_property& property, int h);
   static void put_scalar(tarno_property& property, spec_arrays& arrays);
   void put_table(tarno_property& property, spec_arrays& arrays, const std::string& owner,

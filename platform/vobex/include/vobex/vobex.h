@@ -30,7 +30,7 @@ extern "C" {
 
 /* Result codes. */
 #define VOBEX_OK 0
-#define VOBEX_E_ARGUMENT 1  /* a null pointer, a bad name, type, width or count */
+#define VOBEX_E_ARGUMENT 1   /* a null pointer, a bad name, type, width or count */
 #define VOBEX_E_DESCRIPTOR 2 /* the descriptor is not open (never was, or closed) */
 #define VOBEX_E_NOT_FOUND 3  /* no such group, cell, element or attribute; end of a list */
 #define VOBEX_E_READ_ONLY 4  /* a change through a descriptor opened with 'r' */
@@ -81,8 +81,7 @@ int vobex_get_elements(const int* fd, const char* group, const char* element, co
                        const int* order, const int* room, void* buffer);
 /* The same for text elements only. */
 int vobex_get_string_elements(const int* fd, const char* group, const char* element,
-                              const int* index, const int* order, const int* room,
-                              char* buffer);
+                              const int* index, const int* order, const int* room, char* buffer);
 
 /* type: at least 9 characters ("INTEGER", "REAL" or "CHARACTE"); quantity and unit
  * 17, description 65; each receives its text NUL-terminated, unpadded, and may be
