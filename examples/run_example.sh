@@ -1,11 +1,13 @@
 #!/bin/sh
-# Shows the generated bin directory: every file in it, dumped.
+# Builds a small network in a new case on the bundled bin directory, saves it,
+# opens it again and prints it; then shows the saved components as stored.
 set -eu
 BUILD=${1:-build}
-echo "bin directory: $BUILD/bin"
-ls -l "$BUILD/bin"
-for f in "$BUILD"/bin/*; do
-  case "$f" in
-    *.dat|*.tri) echo "== $f"; "$BUILD/tools/vobex-dump" "$f" ;;
-  esac
-done
+echo "bin directory $BUILD/bin:"
+ls "$BUILD/bin"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD/examples/build_network" "$BUILD/bin" "$WORK/example.tri"
+echo
+echo "stored components of $WORK/example.tri:"
+"$BUILD/tools/vobex-dump" "$WORK/example.tri" H_COMPONENTS
