@@ -143,6 +143,11 @@ class tarno_definitions {
   property_map get_n_output_specs(const std::string& key);
   struct input_cells;
   input_cells read_input_cells(const std::string& group, int n, bool with_spec_code);
+  property_map read_plain_inputs(const std::string& group, const std::string& count, char spec_code,
+                                 const char* postfix, tarno_property_types type,
+                                 bool with_output_index);
+  void add_choices_or_columns(const std::string& group, const input_cells& cells, int cell,
+                              tarno_property& stored, int index, char spec_code);
   void add_columns(const std::string& owner, tarno_property& property, char field, int index,
                    const std::string& type_key, char spec_code);
   // Makes one output property per cell and stores it, replacing a property

@@ -130,14 +130,7 @@ const tarno_definitions::property_map& tarno_definitions::get_his_specs(const st
                             cells.view_mask[i]);
         it = map.emplace(cells.descr[i], std::move(made)).first;
       }
-      tarno_property& stored = it->second;
-      const char field = stored.get_property_spec_inp_fld();
-      if (field == 'C') {
-        stored.set_list(cells.choices(group, i));
-      } else if (field != 'R' && field != 'I') {
-        add_columns(group + " cell " + std::to_string(c), stored, field, index, cells.table_type[i],
-                    code_of(cells.spec_code[i]));
-      }
+      add_choices_or_columns(group, cells, c, it->second, index, code_of(cells.spec_code[i]));
     }
   }
   if (n >= 1 && !no_action_table(related_his)) {
@@ -160,52 +153,47 @@ const tarno_definitions::property_map& tarno_definitions::get_his_specs(const st
 }
 
 tarno_definitions::property_map tarno_definitions::get_cis_specs(std::string key) {
-  const std::string group = key + "_CTR";
-  const int n = count_of(group, "N_ctr_specs");
+  return read_plain_inputs(key + "_CTR", "N_ctr_specs", 'C', "CIS", CIS, true);
+}
+
+tarno_definitions::property_map tarno_definitions::get_nis_specs(const std::string& key) {
+  return read_plain_inputs(key + "_NOD", "N_hydr_inp_specs", '0', "NIS", NIS, false);
+}
+
+// Control and node inputs: one property per cell, the cell's position its
+// index; a description met again is replaced by its later cell.
+tarno_definitions::property_map tarno_definitions::read_plain_inputs(
+    const std::string& group, const std::string& count, char spec_code, const char* postfix,
+    tarno_property_types type, bool with_output_index) {
+  const int n = count_of(group, count);
   property_map map;
   if (n <= 0)
     return map;
   const input_cells cells = read_input_cells(group, n, false);
   for (int c = 1; c <= n; ++c) {
     const size_t i = static_cast<size_t>(c - 1);
-    tarno_property made(c - 1, cells.descr[i], 'C', code_of(cells.field[i]), "CIS",
-                        cells.dimension[i], CIS, cells.short_name[i], cells.def[i], cells.min[i],
+    tarno_property made(c - 1, cells.descr[i], spec_code, code_of(cells.field[i]), postfix,
+                        cells.dimension[i], type, cells.short_name[i], cells.def[i], cells.min[i],
                         cells.max[i], cells.depends_on[i], cells.view_list[i],
                         code_of(cells.input_type[i]), cells.view_mask[i]);
-    made.set_hos_index(c - 1);
+    if (with_output_index)
+      made.set_hos_index(c - 1);
     tarno_property& stored = map.insert_or_assign(cells.descr[i], std::move(made)).first->second;
-    const char field = stored.get_property_spec_inp_fld();
-    if (field == 'C') {
-      stored.set_list(cells.choices(group, i));
-    } else if (field != 'R' && field != 'I') {
-      add_columns(group + " cell " + std::to_string(c), stored, field, c - 1, cells.table_type[i],
-                  'C');
-    }
+    add_choices_or_columns(group, cells, c, stored, c - 1, 'C');
   }
   return map;
 }
 
-tarno_definitions::property_map tarno_definitions::get_nis_specs(const std::string& key) {
-  const std::string group = key + "_NOD";
-  const int n = count_of(group, "N_hydr_inp_specs");
-  property_map map;
-  if (n <= 0)
-    return map;
-  const input_cells cells = read_input_cells(group, n, false);
-  for (int c = 1; c <= n; ++c) {
-    const size_t i = static_cast<size_t>(c - 1);
-    tarno_property made(c - 1, cells.descr[i], '0', code_of(cells.field[i]), "NIS",
-                        cells.dimension[i], NIS, cells.short_name[i], cells.def[i], cells.min[i],
-                        cells.max[i], cells.depends_on[i], cells.view_list[i],
-                        code_of(cells.input_type[i]), cells.view_mask[i]);
-    tarno_property& stored = map.insert_or_assign(cells.descr[i], std::move(made)).first->second;
-    const char field = stored.get_property_spec_inp_fld();
-    if (field == 'C') {
-      stored.set_list(cells.choices(group, i));
-    } else if (field != 'R' && field != 'I') {
-      add_columns(group + " cell " + std::to_string(c), stored, field, c - 1, cells.table_type[i],
-                  'C');
-    }
+// A choice takes its list, a table kind its columns; numbers need neither.
+void tarno_definitions::add_choices_or_columns(const std::string& group, const input_cells& cells,
+                                               int cell, tarno_property& stored, int index,
+                                               char spec_code) {
+  const size_t i = static_cast<size_t>(cell - 1);
+  const char field = stored.get_property_spec_inp_fld();
+  if (field == 'C') {
+    stored.set_list(cells.choices(group, i));
+  } else if (field != 'R' && field != 'I') {
+    add_columns(group + " cell " + std::to_string(cell), stored, field, index, cells.table_type[i],
+                spec_code);
   }
-  return map;
 }

@@ -297,6 +297,11 @@ void vobex_file::write_float_elements(std::string group, std::string element, in
 
 int vobex_file::element_width(const std::string& element) {
   char type[kWideTypeField] = {};
+  return inquire_element(element, type);
+}
+
+// type: room for the type text; the byte size is the result.
+int vobex_file::inquire_element(const std::string& element, char* type) {
   int byte_size = 0;
   char quantity[kNameField] = {};
   char unit[kNameField] = {};
@@ -493,14 +498,7 @@ void vobex_file::get_element_names(std::string cell, std::vector<std::string>& n
 
 void vobex_file::get_element_type(std::string element, std::string& type) {
   char type_text[kTypeField] = {};
-  int byte_size = 0;
-  char quantity[kNameField] = {};
-  char unit[kNameField] = {};
-  char description[kDescriptionField] = {};
-  int ndims = VOBEX_MAX_DIMS;
-  int dims[VOBEX_MAX_DIMS] = {};
-  check(vobex_inquire_element(&descriptor_, element.c_str(), type_text, &byte_size, quantity, unit,
-                              description, &ndims, dims));
+  inquire_element(element, type_text);
   type = bounded_text(type_text, sizeof type_text);
 }
 

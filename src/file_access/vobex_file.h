@@ -122,6 +122,7 @@ class vobex_file {
  private:
   void check(int result) const;
   int element_width(const std::string& element);
+  int inquire_element(const std::string& element, char* type);
 
   int descriptor_ = 0;
   std::string file_name_;

@@ -329,6 +329,8 @@ class tarno_model {
   // Writers of the settings. A value that cannot be stored is refused before
   // anything is written; what a writer stored no longer counts as modified.
   void save_unit_system();
+  // The user unit lists of CASE_INFORMATION from units, checked whole before writing.
+  void write_user_units(const tarno_property::unit_selection& units);
   void save_mode_and_options();
   void save_glob_vars();
   // Units and the unit factors of the items' properties.

@@ -49,22 +49,7 @@ void tarno_model::new_tarno_case(std::string case_path) {
   // initialize starts from a clean model: items, indexes and settings go.
   initialize(case_path);
 
-  std::vector<std::string> names;
-  std::vector<std::string> dimensions;
-  for (const auto& [dimension, unit] : user_units) {
-    if (names.size() == static_cast<std::size_t>(case_user_units))
-      break;
-    names.push_back(unit);
-    dimensions.push_back(dimension);
-  }
-  names.resize(case_user_units);
-  dimensions.resize(case_user_units);
-  input_file.write_string_elements("CASE_INFORMATION", "User_unit_descr", 1, 1, 1,
-                                   find_case_element("CASE_INFORMATION", "User_unit_descr")->width,
-                                   names);
-  input_file.write_string_elements("CASE_INFORMATION", "User_unit_dims", 1, 1, 1,
-                                   find_case_element("CASE_INFORMATION", "User_unit_dims")->width,
-                                   dimensions);
+  write_user_units(user_units);
   mode_options = mode_option_definitions().get_default_properties();
   get_globvar_data();
   next_seq_nr = 0;

@@ -140,40 +140,40 @@ void tarno_model::set_unit_factors() {
 
 void tarno_model::save_unit_system() {
   const case_element_layout& group_layout = *find_case_element("CASE_INFORMATION", "Unit_group");
-  const case_element_layout& name_layout =
-      *find_case_element("CASE_INFORMATION", "User_unit_descr");
-  const case_element_layout& dim_layout = *find_case_element("CASE_INFORMATION", "User_unit_dims");
-  const bool user_units = unit_group == user_group;
-  std::vector<std::string> names;
-  std::vector<std::string> dimensions;
-  if (user_units) {
-    for (const auto& [dimension, unit] : case_units) {
-      if (names.size() == static_cast<std::size_t>(case_user_units))
-        break;
-      names.push_back(unit);
-      dimensions.push_back(dimension);
-    }
-    names.resize(case_user_units);
-    dimensions.resize(case_user_units);
-  }
   // Every text is checked before the first write, so a refused unit system
   // leaves the file as it was.
-  auto check = [](const std::string& text, const case_element_layout& layout) {
-    if (text.size() > static_cast<std::size_t>(layout.width)) {
-      throw std::runtime_error("write_string_elements(): error during strncpy_s");
-    }
-  };
-  check(unit_group, group_layout);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    check(names[i], name_layout);
-    check(dimensions[i], dim_layout);
+  if (unit_group.size() > static_cast<std::size_t>(group_layout.width)) {
+    throw std::runtime_error("write_string_elements(): error during strncpy_s");
+  }
+  if (unit_group == user_group) {
+    write_user_units(case_units);
   }
   input_file.write_string_elements("CASE_INFORMATION", "Unit_group", 1, 1, 1, group_layout.width,
                                    {unit_group});
-  if (user_units) {
-    input_file.write_string_elements("CASE_INFORMATION", "User_unit_descr", 1, 1, 1,
-                                     name_layout.width, names);
-    input_file.write_string_elements("CASE_INFORMATION", "User_unit_dims", 1, 1, 1,
-                                     dim_layout.width, dimensions);
+}
+
+void tarno_model::write_user_units(const tarno_property::unit_selection& units) {
+  const case_element_layout& name_layout =
+      *find_case_element("CASE_INFORMATION", "User_unit_descr");
+  const case_element_layout& dim_layout = *find_case_element("CASE_INFORMATION", "User_unit_dims");
+  std::vector<std::string> names;
+  std::vector<std::string> dimensions;
+  for (const auto& [dimension, unit] : units) {
+    if (names.size() == static_cast<std::size_t>(case_user_units))
+      break;
+    names.push_back(unit);
+    dimensions.push_back(dimension);
   }
+  names.resize(case_user_units);
+  dimensions.resize(case_user_units);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].size() > static_cast<std::size_t>(name_layout.width) ||
+        dimensions[i].size() > static_cast<std::size_t>(dim_layout.width)) {
+      throw std::runtime_error("write_string_elements(): error during strncpy_s");
+    }
+  }
+  input_file.write_string_elements("CASE_INFORMATION", "User_unit_descr", 1, 1, 1,
+                                   name_layout.width, names);
+  input_file.write_string_elements("CASE_INFORMATION", "User_unit_dims", 1, 1, 1, dim_layout.width,
+                                   dimensions);
 }
