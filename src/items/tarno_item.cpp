@@ -377,6 +377,10 @@ std::vector<tarno_message> tarno_item::get_all_messages() const {
   return messages;
 }
 
+void tarno_item::clear_messages() {
+  messages.clear();
+}
+
 std::string tarno_item::get_default_mask() const {
   return default_mask;
 }

@@ -114,6 +114,8 @@ class tarno_item {
   virtual std::vector<float> get_message_time();
   virtual std::vector<char> get_message_type();
   virtual std::vector<tarno_message> get_all_messages() const;
+  // Forgets every run message (a new output file brings its own).
+  void clear_messages();
   // Applies each entry that names a property of the item; others are ignored.
   // A failing entry stops the walk; entries applied before it stay applied.
   virtual void add_data_from_template(

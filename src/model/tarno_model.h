@@ -236,6 +236,16 @@ class tarno_model {
   // rest.
   void save_model_input();
 
+  // Computation runs through lomar.exe (steady) and unlomar.exe (transient) of
+  // the bin directory: save when the case counts as changed, release both case
+  // files, start the program, wait, reopen the files and reload the results and
+  // messages. A failure of the program (path or line too long, start, exit
+  // code, killed) is a tarno_text_exception with the runner's text, both case
+  // files closed; a later run starts again from there. run_unsteady needs the
+  // case in transient mode and no steady message of type 'E' or 'T'.
+  void run_steady();
+  void run_unsteady();
+
  private:
   friend class tarno_model_test_peer;
 
@@ -246,6 +256,20 @@ class tarno_model {
   void close_quietly() noexcept;
   void clear_case();
   void open_output_if_present();
+
+  // Computation runs. run_process starts program (an absolute path) with the
+  // arguments, each passed whole, and waits; runtime_error for a path or line
+  // too long, a failed start, a non-zero exit code or a death by signal
+  // (negative code).
+  static void run_process(const std::string& program, const std::vector<std::string>& arguments);
+  std::vector<std::string> run_arguments() const;
+  void release_case_files();
+  void start_program(const std::string& program_name);
+  void reopen_case_files();
+  void refuse_after_steady_errors();
+  // Messages of a newly opened output file: every component's and node's
+  // old messages go, then both groups are read.
+  void load_run_messages();
 
   // Loading a case: the creation readers of the items, then the input pass.
   void read_physical_comp();

@@ -92,6 +92,10 @@ class tarno_model_test_peer {
   tarno_sig_line& add_sigline(const std::string& type, std::vector<float> position) {
     return m.add_sigline(type, std::move(position));
   }
+  // Computation runs.
+  static void run_process(const std::string& program, const std::vector<std::string>& arguments) {
+    tarno_model::run_process(program, arguments);
+  }
 
  private:
   tarno_model& m;

@@ -1,0 +1,119 @@
+// Computation runs: the steady and the transient program of the bin directory.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "file_access/vobex_exception.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+// The input file's name after its last '/', less its extension.
+std::string case_name_of(const std::string& input_path) {
+  std::string::size_type slash = input_path.rfind('/');
+  std::string name = slash == std::string::npos ? input_path : input_path.substr(slash + 1);
+  return name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> tarno_model::run_arguments() const {
+  std::string input = input_file.get_filename();
+  return {input, output_file.get_filename(), bin_dir, bin_dir, case_name_of(input)};
+}
+
+void tarno_model::release_case_files() {
+  // Only what is open: the file library refuses to close a closed descriptor,
+  // and after a failed run both files are closed already.
+  if (input_file.is_open()) {
+    input_file.close();
+  }
+  if (output_file.is_open()) {
+    output_file.close();
+  }
+}
+
+void tarno_model::start_program(const std::string& program_name) {
+  try {
+    run_process(bin_dir + program_name, run_arguments());
+  } catch (const std::exception& error) {
+    throw tarno_text_exception(error.what());
+  }
+}
+
+void tarno_model::reopen_case_files() {
+  input_file.open('u');
+  output_file.open('u');
+}
+
+void tarno_model::run_steady() {
+  if (is_modified()) {
+    save_model_input();
+  }
+  release_case_files();
+  start_program("lomar.exe");
+  reopen_case_files();
+  re_calculate_hcs();
+  reload_component_indices();
+  reload_output();
+  load_run_messages();
+}
+
+void tarno_model::run_unsteady() {
+  if (get_property("Transient mode").get_scalar_float() != 1.0f) {
+    throw std::runtime_error("Model is not set to transient mode");
+  }
+  if (!input_file.is_open()) {
+    input_file.open('u');
+  }
+  // A save deletes the output while the stored status stays 1: without an
+  // output there are no steady results to start from either.
+  std::vector<int> status(1, 0);
+  input_file.get_int_element("STATUS", "Status_unsteady", 1, 1, 1, status);
+  bool steady_done = status[0] != 0 && vobex_file::file_exists(output_file.get_filename());
+  if (!steady_done) {
+    run_steady();
+  }
+  if (is_modified()) {
+    save_model_input();
+    run_steady();
+  }
+  load_steady_messages();
+  refuse_after_steady_errors();
+  release_case_files();
+  start_program("unlomar.exe");
+  reopen_case_files();
+  reload_component_indices();
+  reload_output();
+  load_run_messages();
+}
+
+void tarno_model::refuse_after_steady_errors() {
+  auto refuse = [](component_map& components) {
+    for (auto& [key, component] : components) {
+      for (char type : component.get_message_type()) {
+        if (type == 'E' || type == 'T') {
+          throw std::runtime_error("Unsteady not started there are steady errors");
+        }
+      }
+    }
+  };
+  refuse(phys_comps);
+  refuse(ctrl_comps);
+}
+
+void tarno_model::load_run_messages() {
+  // Messages are kept per output file, not per model: each run replaces the
+  // last one's, so a corrected case is no longer refused for old errors.
+  for (auto* components : {&phys_comps, &ctrl_comps}) {
+    for (auto& [key, component] : *components) {
+      component.clear_messages();
+    }
+  }
+  for (auto& [key, node] : nodes) {
+    node.clear_messages();
+  }
+  steady_messages_pending = unsteady_messages_pending = true;
+  load_steady_messages();
+  load_unsteady_messages();
+}
