@@ -1,0 +1,182 @@
+#include "case_reader.h"
+
+#include <unordered_map>
+
+#include "flow_model/flow_case.h"
+
+namespace flow_model {
+
+namespace {
+
+constexpr int kPositions = 36;
+
+struct case_variable {
+  const char* description;
+  const char* group;
+  const char* element;
+};
+
+// The case-wide variables that hold numbers, by the descriptions of the case
+// model's catalogue (a test holds the two together). Each is the last of its
+// element's values in cell 1.
+constexpr case_variable kCaseVariables[] = {
+    // clang-format off
+    {"Gravitational acceleration", "CALC_CONTR_DATA", "Gravitat_accel"},
+    {"Atmospheric pressure", "CALC_CONTR_DATA", "Atmosph_press"},
+    {"Ambient temperature", "CALC_CONTR_DATA", "T_ambient"},
+    {"Time step", "CALC_CONTR_DATA", "Time_step"},
+    {"Simulation time", "CALC_CONTR_DATA", "End_time"},
+    {"Start time", "CALC_CONTR_DATA", "Start_time"},
+    {"Output increment", "CALC_CONTR_DATA", "Output_increment"},
+    {"Refresh interval", "CALC_CONTR_DATA", "Refresh_interval"},
+    {"Chart time span", "CALC_CONTR_DATA", "Chart_time_span"},
+    {"Accuracy H rel", "CALC_CONTR_DATA", "Accuracy_H_rel"},
+    {"Accuracy Q rel", "CALC_CONTR_DATA", "Accuracy_Q_rel"},
+    {"Accuracy H abs", "CALC_CONTR_DATA", "Accuracy_H_abs"},
+    {"Accuracy Q abs", "CALC_CONTR_DATA", "Accuracy_Q_abs"},
+    {"Test level", "CALC_CONTR_DATA", "Test_level"},
+    {"N itermax", "CALC_CONTR_DATA", "N_itermax"},
+    {"Rheology type", "CALC_CONTR_DATA", "Fluid_choice"},
+    {"Salt conversion", "CALC_CONTR_DATA", "Salt_choice"},
+    {"Density", "CALC_CONTR_DATA", "Fluid_density"},
+    {"Bulk modulus", "CALC_CONTR_DATA", "Bulk_modulus"},
+    {"Vapour pressure", "CALC_CONTR_DATA", "Vapour_pressure"},
+    {"Kinematic viscosity", "CALC_CONTR_DATA", "Fluid_viscosity"},
+    {"Visc. Coeff K in H-B model", "CALC_CONTR_DATA", "Visc_coeff_K"},
+    {"Exponent n in H-B model", "CALC_CONTR_DATA", "HB_exp_n"},
+    {"Yields stress (tau_y)", "CALC_CONTR_DATA", "Yield_stress"},
+    {"Init temp zero flow", "CALC_CONTR_DATA", "Inittempzeroflow"},
+    {"Specific Gas constant", "CALC_CONTR_DATA", "Gas_constant"},
+    {"Gas compressibility", "CALC_CONTR_DATA", "Gas_compressibil"},
+    {"Gas ratio sp heat (Cp/Cv)", "CALC_CONTR_DATA", "Gas_ratio_sp_hea"},
+    {"Convergence criterion", "CALC_CONTR_DATA2", "Convergence_crit"},
+    {"Iteration min", "CALC_CONTR_DATA2", "Iteration_min"},
+    {"Iteration max", "CALC_CONTR_DATA2", "Iteration_max"},
+    {"Parameter 1", "CALC_CONTR_DATA2", "Parameter_1"},
+    {"Parameter 2", "CALC_CONTR_DATA2", "Parameter_2"},
+    {"Parameter 3", "CALC_CONTR_DATA2", "Parameter_3"},
+    {"Debug flag", "CALC_CONTR_DATA2", "Debug_flag"},
+    {"Restart interval", "CALC_CONTR_DATA2", "Restart_interval"},
+    // clang-format on
+};
+
+bool skipped(const std::string& key) {
+  return key.empty() || key == "Free";
+}
+
+std::vector<bool> given_of(const std::vector<std::string>& statuses) {
+  std::vector<bool> given(statuses.size());
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    given[i] = statuses[i] == "H";
+  }
+  return given;
+}
+
+// The values and statuses of cell `cell` (1-based) of a record group read
+// whole.
+struct spec_cells {
+  spec_cells(const read_only_file& file, const std::string& group, const std::string& suffix,
+             int cells)
+      : values(file.reals(group, "Spec_numval_" + suffix, cells, kPositions)),
+        given(given_of(file.texts(group, "Spec_status_" + suffix, cells, kPositions))) {}
+
+  void copy(int cell, std::vector<float>& to_values, std::vector<bool>& to_given) const {
+    const auto from = static_cast<std::ptrdiff_t>(cell - 1) * kPositions;
+    to_values.assign(values.begin() + from, values.begin() + from + kPositions);
+    to_given.assign(given.begin() + from, given.begin() + from + kPositions);
+  }
+
+  std::vector<float> values;
+  std::vector<bool> given;
+};
+
+std::unordered_map<std::string, int> cells_by_key(const std::vector<std::string>& keys) {
+  std::unordered_map<std::string, int> cells;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    cells.emplace(keys[i], static_cast<int>(i) + 1);
+  }
+  return cells;
+}
+
+int cell_of(const std::unordered_map<std::string, int>& cells, const std::string& key,
+            const std::string& owner) {
+  const auto found = cells.find(key);
+  if (found == cells.end()) {
+    throw flow_error("Specification record " + key + " of " + owner + " is not in the case");
+  }
+  return found->second;
+}
+
+std::vector<item_record> read_physical(const read_only_file& file) {
+  const int n = file.cells("H_COMPONENTS");
+  const auto keys = file.texts("H_COMPONENTS", "H_comp_key", n);
+  const auto classes = file.texts("H_COMPONENTS", "Class_sort_key", n);
+  const auto names = file.texts("H_COMPONENTS", "Name", n);
+  const auto elements = file.ints("H_COMPONENTS", "N_elements", n);
+  const auto oper_keys = file.texts("H_COMPONENTS", "Spec_oper_key", n);
+  const int n_ope = file.cells("H_OPE_SPEC_VAL");
+  const int n_com = file.cells("H_COM_SPEC_VAL");
+  const auto ope_cells = cells_by_key(file.texts("H_OPE_SPEC_VAL", "Spec_oper_key", n_ope));
+  const auto ope_comm = file.texts("H_OPE_SPEC_VAL", "Spec_comm_key", n_ope);
+  const auto com_cells = cells_by_key(file.texts("H_COM_SPEC_VAL", "Spec_comm_key", n_com));
+  const spec_cells operational(file, "H_OPE_SPEC_VAL", "his", n_ope);
+  const spec_cells common(file, "H_COM_SPEC_VAL", "his", n_com);
+  std::vector<item_record> out;
+  for (int c = 0; c < n; ++c) {
+    const std::size_t i = static_cast<std::size_t>(c);
+    if (skipped(keys[i])) {
+      continue;
+    }
+    item_record record{keys[i], classes[i], names[i], elements[i], {}, {}, {}, {}};
+    const int o = cell_of(ope_cells, oper_keys[i], keys[i]);
+    const int m = cell_of(com_cells, ope_comm[static_cast<std::size_t>(o - 1)], keys[i]);
+    operational.copy(o, record.values, record.given);
+    common.copy(m, record.common_values, record.common_given);
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+std::vector<item_record> read_simple(const read_only_file& file, const std::string& group,
+                                     const std::string& key_element, const std::string& suffix) {
+  const int n = file.cells(group);
+  const auto keys = file.texts(group, key_element, n);
+  const auto classes = file.texts(group, "Class_name", n);
+  const auto names = file.texts(group, "Name", n);
+  const spec_cells specs(file, group, suffix, n);
+  std::vector<item_record> out;
+  for (int c = 0; c < n; ++c) {
+    const std::size_t i = static_cast<std::size_t>(c);
+    if (skipped(keys[i])) {
+      continue;
+    }
+    item_record record{keys[i], classes[i], names[i], 0, {}, {}, {}, {}};
+    specs.copy(c + 1, record.values, record.given);
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+double last_value(const read_only_file& file, const char* group, const char* element) {
+  const int values = file.value_count(element);
+  if (file.is_integer(element)) {
+    return file.ints(group, element, 1, values).back();
+  }
+  return file.reals(group, element, 1, values).back();
+}
+
+}  // namespace
+
+case_records read_case_records(const read_only_file& file) {
+  case_records records;
+  for (const case_variable& variable : kCaseVariables) {
+    records.general.emplace_back(variable.description,
+                                 last_value(file, variable.group, variable.element));
+  }
+  records.physical = read_physical(file);
+  records.control = read_simple(file, "C_COMPONENTS", "C_comp_key", "cis");
+  records.nodes = read_simple(file, "H_NODES", "H_node_key", "nis");
+  return records;
+}
+
+}  // namespace flow_model

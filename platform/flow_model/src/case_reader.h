@@ -1,0 +1,32 @@
+#ifndef FLOW_MODEL_CASE_READER_H_
+#define FLOW_MODEL_CASE_READER_H_
+
+#include <string>
+#include <vector>
+
+#include "vobex_reads.h"
+
+// The records of a case file that the flow model reads, cell by cell, with
+// freed cells left out.
+namespace flow_model {
+
+struct item_record {
+  std::string key, class_key, name;
+  int elements = 0;
+  // The 36 values and statuses of each specification record: for physical
+  // components the operational one first, then the common one.
+  std::vector<float> values, common_values;
+  std::vector<bool> given, common_given;
+};
+
+struct case_records {
+  std::vector<item_record> physical, control, nodes;
+  // The case-wide variables that hold numbers: description and value.
+  std::vector<std::pair<std::string, double>> general;
+};
+
+case_records read_case_records(const read_only_file& file);
+
+}  // namespace flow_model
+
+#endif  // FLOW_MODEL_CASE_READER_H_

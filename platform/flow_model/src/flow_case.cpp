@@ -1,0 +1,138 @@
+#include "flow_model/flow_case.h"
+
+#include <cmath>
+
+#include "case_reader.h"
+#include "class_reader.h"
+#include "vobex_reads.h"
+
+namespace flow_model {
+
+int item::find(const std::string& quantity_name) const {
+  const auto found = by_name.find(quantity_name);
+  return found == by_name.end() ? -1 : found->second;
+}
+
+double item::saved_input_sum() const {
+  double sum = 0.0;
+  for (const quantity& q : quantities) {
+    if (q.kind == quantity_kind::input && !std::isnan(q.saved)) {
+      sum += q.saved;
+    }
+  }
+  return sum;
+}
+
+// Puts the records and the class data together into the items of a case.
+class case_builder {
+ public:
+  explicit case_builder(class_reader& classes) : classes_(classes) {}
+
+  flow_case build(const case_records& records) {
+    add_general(records.general);
+    for (const item_record& r : records.physical) {
+      add(item_kind::physical, r, classes_.physical(r.class_key));
+    }
+    for (const item_record& r : records.control) {
+      add(item_kind::control, r, classes_.control(r.class_key));
+    }
+    for (const item_record& r : records.nodes) {
+      add(item_kind::node, r, classes_.node(r.class_key));
+    }
+    return std::move(made_);
+  }
+
+ private:
+  void add_general(const std::vector<std::pair<std::string, double>>& variables) {
+    item general;
+    general.key = general.prefix = general.name = "GENERAL";
+    for (const auto& [name, value] : variables) {
+      quantity q;
+      q.name = name;
+      q.kind = quantity_kind::input;
+      q.saved = value;
+      general.quantities.push_back(q);
+    }
+    const auto value_of = [&](const char* name) {
+      for (const auto& [n, v] : variables) {
+        if (n == name)
+          return v;
+      }
+      return 0.0;
+    };
+    made_.times_ = {value_of("Start time"), value_of("Simulation time"), value_of("Time step"),
+                    static_cast<int>(value_of("Output increment"))};
+    store(std::move(general));
+  }
+
+  void add(item_kind kind, const item_record& record, const class_data& data) {
+    item made;
+    made.kind = kind;
+    made.key = record.key;
+    made.class_key = record.class_key;
+    made.prefix = data.prefix;
+    made.name = record.name;
+    made.elements = data.pipe ? record.elements : 0;
+    for (const input_slot& slot : data.inputs) {
+      quantity q;
+      q.name = slot.name;
+      q.kind = quantity_kind::input;
+      const auto& values = slot.common ? record.common_values : record.values;
+      const auto& given = slot.common ? record.common_given : record.given;
+      const std::size_t at = static_cast<std::size_t>(slot.position);
+      q.saved = at < values.size() && given[at] ? values[at] : std::nan("");
+      made.quantities.push_back(q);
+    }
+    for (const quantity& q : data.outputs) {
+      // Only pipes carry an element count.
+      if (q.kind != quantity_kind::element_count || data.pipe) {
+        made.quantities.push_back(q);
+      }
+    }
+    store(std::move(made));
+  }
+
+  void store(item made) {
+    for (std::size_t q = 0; q < made.quantities.size(); ++q) {
+      made.by_name.emplace(made.quantities[q].name, static_cast<int>(q));
+    }
+    const int at = static_cast<int>(made_.items_.size());
+    const std::string complete = made.prefix + " " + made.name;
+    if (made.kind == item_kind::node) {
+      made_.nodes_.emplace(complete, at);
+    } else {
+      made_.components_.emplace(complete, at);
+    }
+    made_.items_.push_back(std::move(made));
+  }
+
+  class_reader& classes_;
+  flow_case made_;
+};
+
+flow_case flow_case::load(const std::string& case_path, const std::string& bin_dir) {
+  const std::string definitions_path =
+      bin_dir + (bin_dir.empty() || bin_dir.back() == '/' ? "" : "/") + "tarnodef.dat";
+  case_records records;
+  {
+    // The case file is closed before the definitions are opened: nothing
+    // holds it while the class data are read.
+    const read_only_file case_file(case_path);
+    records = read_case_records(case_file);
+  }
+  const read_only_file definitions(definitions_path);
+  class_reader classes(definitions);
+  return case_builder(classes).build(records);
+}
+
+int flow_case::find_component(const std::string& prefix, const std::string& name) const {
+  const auto found = components_.find(prefix + " " + name);
+  return found == components_.end() ? -1 : found->second;
+}
+
+int flow_case::find_node(const std::string& prefix, const std::string& name) const {
+  const auto found = nodes_.find(prefix + " " + name);
+  return found == nodes_.end() ? -1 : found->second;
+}
+
+}  // namespace flow_model
