@@ -41,10 +41,18 @@ int room_of(std::size_t count, int width) {
 }  // namespace
 
 vobex_handle vobex_handle::open_read(const std::string& path) {
+  return open_existing(path, 'r');
+}
+
+vobex_handle vobex_handle::open_update(const std::string& path) {
+  return open_existing(path, 'u');
+}
+
+vobex_handle vobex_handle::open_existing(const std::string& path, char access) {
   int fd = 0;
   vobex_handle opened(path, 0);
   opened.open_ = false;
-  opened.check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "opening the file");
+  opened.check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', access), "opening the file");
   opened.fd_ = fd;
   opened.open_ = true;
   return opened;
@@ -146,6 +154,18 @@ std::vector<int> vobex_handle::ints(const std::string& group, const std::string&
   index_array index;
   fill_index(index, cells, 0);
   get(group, element, index, room_of(out.size(), sizeof(int)), out.data());
+  return out;
+}
+
+std::vector<float> vobex_handle::reals(const std::string& group, const std::string& element,
+                                      int cells) const {
+  std::vector<float> out(static_cast<std::size_t>(cells > 0 ? cells : 0));
+  if (cells <= 0) {
+    return out;
+  }
+  index_array index;
+  fill_index(index, cells, 0);
+  get(group, element, index, room_of(out.size(), sizeof(float)), out.data());
   return out;
 }
 

@@ -10,6 +10,8 @@ class vobex_handle {
  public:
   // Opens an existing file read-only.
   static vobex_handle open_read(const std::string& path);
+  // Opens an existing file for update; close() writes it back.
+  static vobex_handle open_update(const std::string& path);
   // Creates (or replaces) an empty file open for update.
   static vobex_handle create(const std::string& path);
   vobex_handle(const vobex_handle&) = delete;
@@ -30,6 +32,7 @@ class vobex_handle {
   std::vector<std::string> cell_texts(const std::string& group, const std::string& element,
                                       int values, int width) const;
   std::vector<int> ints(const std::string& group, const std::string& element, int cells) const;
+  std::vector<float> reals(const std::string& group, const std::string& element, int cells) const;
 
   void define_element(const std::string& name, int type, int width);
   void define_cell(const std::string& name, const std::vector<std::string>& elements);
@@ -48,6 +51,7 @@ class vobex_handle {
 
  private:
   vobex_handle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  static vobex_handle open_existing(const std::string& path, char access);
   void check(int result, const std::string& action) const;
   void get(const std::string& group, const std::string& element, const int* index, int room,
            void* buffer) const;

@@ -1,0 +1,284 @@
+// The stand-in computation programs: arguments, test switches, output times,
+// values of the simple flow model, messages and the unsteady status.
+#include "computation_program.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "flow_model/flow_case.h"
+#include "flow_model/flow_values.h"
+#include "tarno_output/output_writer.h"
+#include "vobex_handle.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+constexpr int kFailed = 1;
+// More output times than this is a case no test or script means.
+constexpr long kMaxOutputTimes = 1000000;
+
+struct arguments {
+  std::string input;
+  std::string output;
+  std::string bin_dir;
+  std::string case_name;
+};
+
+// What a test asked of this program through a keyword of a component.
+struct switches {
+  std::optional<int> exit_code;
+  std::optional<int> signal;
+  bool no_output = false;
+  // Key of the item to give a message, and its type.
+  std::vector<std::pair<std::string, char>> messages;
+};
+
+const char* program_name(computation kind) {
+  return kind == computation::steady ? "lomar" : "unlomar";
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+arguments check_arguments(int argc, char** argv) {
+  if (argc != 6) {
+    throw std::invalid_argument("expected 5 arguments: input output bin_dir bin_dir case_name, got " +
+                                std::to_string(argc - 1));
+  }
+  arguments a{argv[1], argv[2], argv[3], argv[5]};
+  if (a.bin_dir.empty() || a.bin_dir.back() != '/') {
+    a.bin_dir += '/';
+  }
+  struct stat info {};
+  if (stat(a.input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw std::invalid_argument("input file " + a.input + " is not a readable regular file");
+  }
+  if (a.output == a.input || same_file(a.output, a.input)) {
+    throw std::invalid_argument("output path " + a.output + " names the input file");
+  }
+  return a;
+}
+
+// Keywords of a keyword list text: blank-separated, quoted when one holds a blank.
+std::vector<std::string> split_keywords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty())
+    words.push_back(word);
+  return words;
+}
+
+int switch_number(const std::string& keyword, const std::string& value) {
+  try {
+    std::size_t used = 0;
+    int number = std::stoi(value, &used);
+    if (used == value.size())
+      return number;
+  } catch (const std::exception&) {
+  }
+  throw std::invalid_argument("test switch " + keyword + " needs a number");
+}
+
+void take_switch(const std::string& prefix, const std::string& key, const std::string& keyword,
+                 switches& out) {
+  if (keyword.rfind(prefix, 0) != 0) {
+    return;
+  }
+  std::string action = keyword.substr(prefix.size());
+  if (action == "no-output") {
+    out.no_output = true;
+  } else if (action.rfind("exit=", 0) == 0) {
+    out.exit_code = switch_number(keyword, action.substr(5));
+  } else if (action.rfind("signal=", 0) == 0) {
+    out.signal = switch_number(keyword, action.substr(7));
+  } else if (action.rfind("message=", 0) == 0 && action.size() == 9) {
+    out.messages.emplace_back(key, action[8]);
+  }
+}
+
+// Switches are keywords "lomar:..." or "unlomar:..." of components.
+switches read_switches(computation kind, const std::string& input) {
+  switches out;
+  const std::string prefix = std::string(program_name(kind)) + ":";
+  vobex_handle file = vobex_handle::open_read(input);
+  for (const auto& [group, key_element] : {std::pair<std::string, std::string>{"H_COMPONENTS", "H_comp_key"},
+                                           {"C_COMPONENTS", "C_comp_key"}}) {
+    const int cells = file.max_cell(group);
+    const auto keys = file.texts(group, key_element, cells, 8);
+    const auto keywords = file.texts(group, "Keywords", cells, 50);
+    for (int c = 0; c < cells; ++c) {
+      if (keys[c] == "Free")
+        continue;
+      for (const std::string& keyword : split_keywords(keywords[c])) {
+        take_switch(prefix, keys[c], keyword, out);
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<float> output_times(computation kind, const flow_model::case_times& t) {
+  if (kind == computation::steady) {
+    return {static_cast<float>(t.start)};
+  }
+  const double increment = t.delta_t * t.output_increment;
+  if (!(increment > 0) || !std::isfinite(increment) || !std::isfinite(t.end - t.start) ||
+      t.end < t.start) {
+    throw std::invalid_argument("the case's time step, output increment and end time give no output times");
+  }
+  const double count = std::floor((t.end - t.start) / increment + 1e-6) + 1;
+  if (count > kMaxOutputTimes) {
+    throw std::invalid_argument("the case's time settings give more than 1000000 output times");
+  }
+  std::vector<float> times;
+  for (long i = 0; i < static_cast<long>(count); ++i) {
+    times.push_back(static_cast<float>(t.start + i * increment));
+  }
+  return times;
+}
+
+// Values: the flow model's formula with S the item's saved inputs, q the
+// position of the row's postfix among the item's postfixes, p the row's
+// position + 1 and k its species.
+class row_values {
+ public:
+  row_values(const flow_model::flow_case& flow, const tarno_output::output_layout& layout)
+      : times_(flow.times()) {
+    for (const flow_model::item& item : flow.items()) {
+      input_sums_[item.key] = item.saved_input_sum();
+    }
+    std::map<const tarno_output::output_item*, int> counts;
+    for (const auto& [postfix, rows] : layout.groups) {
+      for (const tarno_output::output_row& row : rows) {
+        auto key = std::make_pair(row.item, postfix);
+        if (ordinals_.find(key) == ordinals_.end()) {
+          ordinals_[key] = ++counts[row.item];
+        }
+      }
+    }
+  }
+
+  float operator()(const tarno_output::output_row& row, float time) const {
+    auto sum = input_sums_.find(row.item->key);
+    double s = sum == input_sums_.end() ? 0.0 : sum->second;
+    int q = ordinals_.at({row.item, row.postfix});
+    long step = flow_model::step_at(times_, time);
+    return static_cast<float>(flow_model::output_value(s, q, row.position + 1, row.species, step));
+  }
+
+ private:
+  flow_model::case_times times_;
+  std::unordered_map<std::string, double> input_sums_;
+  std::map<std::pair<const tarno_output::output_item*, std::string>, int> ordinals_;
+};
+
+// The steady run's messages, kept by the transient run so that they stay on
+// the items after it.
+std::vector<tarno_output::output_message> previous_steady_messages(const std::string& output) {
+  std::vector<tarno_output::output_message> messages;
+  struct stat info {};
+  if (stat(output.c_str(), &info) != 0) {
+    return messages;
+  }
+  try {
+    vobex_handle file = vobex_handle::open_read(output);
+    const std::string g = "STEADY_MESSAGE";
+    const int n = file.max_cell(g);
+    const auto texts = file.texts(g, "Message", n, 256);
+    const auto classes = file.texts(g, "Message_class", n, 1);
+    const auto keys = file.texts(g, "Message_comp_key", n, 8);
+    const auto times = file.reals(g, "Time", n);
+    for (int i = 0; i < n; ++i) {
+      messages.push_back({texts[i], classes[i].empty() ? ' ' : classes[i][0], keys[i], times[i]});
+    }
+  } catch (const std::exception&) {
+    // A damaged or foreign old output has no messages worth keeping.
+    messages.clear();
+  }
+  return messages;
+}
+
+void set_unsteady_status(const std::string& input) {
+  vobex_handle file = vobex_handle::open_update(input);
+  file.put_ints("STATUS", "Status_unsteady", {1});
+  file.close();
+}
+
+int compute(computation kind, const arguments& args) {
+  const switches asked = read_switches(kind, args.input);
+  if (asked.signal) {
+    std::raise(*asked.signal);
+  }
+  if (asked.exit_code) {
+    return *asked.exit_code;
+  }
+  if (asked.no_output) {
+    return 0;
+  }
+  const flow_model::flow_case flow = flow_model::flow_case::load(args.input, args.bin_dir);
+  const tarno_output::output_layout layout =
+      tarno_output::lay_out_output(args.input, args.bin_dir + "tarnodef.dat");
+  tarno_output::output_run run;
+  run.times = output_times(kind, flow.times());
+  run.value = row_values(flow, layout);
+  std::vector<tarno_output::output_message>& own =
+      kind == computation::steady ? run.steady_messages : run.unsteady_messages;
+  if (kind == computation::transient) {
+    run.steady_messages = previous_steady_messages(args.output);
+  }
+  for (const auto& [key, type] : asked.messages) {
+    own.push_back({std::string("Test message of type ") + type + " from " + program_name(kind), type,
+                   key, run.times.front()});
+  }
+  run.version = std::string(program_name(kind)) + ".exe stand-in 1.0.0";
+  tarno_output::write_output_file(layout, run, args.output);
+  if (kind == computation::steady) {
+    set_unsteady_status(args.input);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_computation(computation kind, int argc, char** argv) {
+  arguments args;
+  try {
+    args = check_arguments(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s.exe: %s\n", program_name(kind), error.what());
+    return kBadArguments;
+  }
+  try {
+    return compute(kind, args);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s.exe: %s\n", program_name(kind), error.what());
+    return kFailed;
+  }
+}

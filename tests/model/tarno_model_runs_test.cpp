@@ -1,0 +1,324 @@
+// Steady and transient runs through the stand-in programs of the bin
+// directory: outcomes, saving first, messages across runs, arguments, and the
+// programs alone.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "file_access/vobex_exception.h"
+#include "tarno_model_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// A bin directory of its own: the generated definitions, template and both
+// programs, so a test may replace a program.
+class run_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin = dir.path() + "bin/";
+    fs::create_directory(bin);
+    for (const char* file : {"tarnodef.dat", "untitled.tri", "lomar.exe", "unlomar.exe"}) {
+      fs::copy_file(std::string(TARNO_BIN_DIR) + file, bin + file);
+    }
+    case_path = dir.path() + "net.tri";
+  }
+
+  // Two nodes, a pipe between them and a valve after it; saved.
+  tarno_model& build() {
+    model = std::make_unique<tarno_model>(case_path, bin);
+    tarno_node& a = model->add_node("Hydraulic node", {0, 0});
+    tarno_node& b = model->add_node("Hydraulic node", {100, 0});
+    tarno_node& c = model->add_node("Hydraulic node", {200, 0});
+    tarno_component& pipe = model->add_component("Pipe", {50, 0});
+    model->connect(pipe, 1, a);
+    model->connect(pipe, 2, b);
+    pipe.get_property("Length").set_scalar(100.0F);
+    pipe.get_property("Inner diameter").set_scalar(0.5F);
+    tarno_component& valve = model->add_component("Check valve", {150, 0});
+    model->connect(valve, 1, b);
+    model->connect(valve, 2, c);
+    model->save_model_input();
+    return *model;
+  }
+
+  tarno_component& pipe() { return *model->get_all_components().front(); }
+  tarno_component& component(const std::string& complete_name) {
+    for (tarno_component* c : model->get_all_components())
+      if (c->get_complete_name_spec() == complete_name)
+        return *c;
+    throw std::invalid_argument(complete_name);
+  }
+
+  // A test switch of the stand-in programs, on the pipe.
+  void ask(const std::string& keyword) { pipe().add_keyword(keyword); }
+
+  std::string run_error(bool transient) {
+    try {
+      transient ? model->run_unsteady() : model->run_steady();
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  void write_program(const std::string& name, const std::string& body) {
+    std::string path = bin + name;
+    fs::remove(path);
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+  }
+
+  int status_unsteady() {
+    tarno_model_test_peer peer(*model);
+    vobex_file& input = peer.input_file();
+    std::vector<int> status(1, 0);
+    input.get_int_element("STATUS", "Status_unsteady", 1, 1, 1, status);
+    return status[0];
+  }
+
+  temp_case_dir dir;
+  std::string bin;
+  std::string case_path;
+  std::unique_ptr<tarno_model> model;
+};
+
+TEST_F(run_fixture, SteadyRunBindsResultsAndSetsTheUnsteadyStatus) {
+  build();
+  EXPECT_EQ(status_unsteady(), 0);
+  model->run_steady();
+  tarno_model_test_peer peer(*model);
+  EXPECT_TRUE(peer.input_file().is_open());
+  EXPECT_TRUE(peer.output_file().is_open());
+  EXPECT_EQ(model->get_time_steps(), std::vector<float>{0.0F});
+  EXPECT_EQ(status_unsteady(), 1);
+  EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
+  // Every element point of the pipe's head has its own value.
+  std::vector<float> heads;
+  int points = pipe().get_num_elements() + 1;
+  for (int k = 0; k < points; ++k) {
+    heads.push_back(pipe().get_property("Head").get_series(k).at(0));
+  }
+  for (int k = 1; k < points; ++k) {
+    EXPECT_NEAR(heads[k] - heads[k - 1], 0.1F, 1e-4) << k;
+  }
+}
+
+TEST_F(run_fixture, TransientRunWritesEveryOutputTime) {
+  build();
+  model->switch_to_transient_mode();
+  model->run_unsteady();
+  std::vector<float> times = model->get_time_steps();
+  ASSERT_GT(times.size(), 2U);
+  EXPECT_EQ(model->get_tarno_version(), "unlomar.exe stand-in 1.0.0");
+  std::vector<float> series = pipe().get_property("Head").get_series(0);
+  ASSERT_EQ(series.size(), times.size());
+  EXPECT_GT(series.back(), series.front());
+  EXPECT_FLOAT_EQ(pipe().get_property("Head").get_extr_max(0), series.back());
+}
+
+TEST_F(run_fixture, FailedRunsLeaveBothFilesClosedAndTheCorrectedCaseRuns) {
+  build();
+  struct row {
+    std::string keyword;
+    std::string error;
+  };
+  std::vector<row> rows = {
+      {"lomar:exit=3", "Process exit code: 3\n "},
+      {"lomar:signal=9", "Process exit code: -9\n "},
+      {"lomar:no-output", "Error: " + dir.path() + "net.tro does not exist"},
+  };
+  for (const row& r : rows) {
+    ask(r.keyword);
+    EXPECT_EQ(run_error(false), r.error) << r.keyword;
+    tarno_model_test_peer peer(*model);
+    EXPECT_FALSE(peer.output_file().is_open()) << r.keyword;
+    // The program left the input as it was; only "no output" reopens it.
+    EXPECT_EQ(peer.input_file().is_open(), r.keyword == "lomar:no-output") << r.keyword;
+    pipe().clear_keywords();
+    EXPECT_EQ(run_error(false), "no error") << r.keyword;
+    EXPECT_EQ(run_error(false), "no error") << r.keyword;
+  }
+}
+
+TEST_F(run_fixture, ProgramFailuresBeforeTheStart) {
+  build();
+  fs::remove(bin + "lomar.exe");
+  EXPECT_EQ(run_error(false),
+            "CreateProcess failed: 2 = No such file or directory\npath=" + bin + "lomar.exe");
+  fs::copy_file(std::string(TARNO_BIN_DIR) + "lomar.exe", bin + "lomar.exe");
+  EXPECT_EQ(run_error(false), "no error");
+}
+
+TEST_F(run_fixture, RunsAreTextExceptions) {
+  build();
+  ask("lomar:exit=3");
+  EXPECT_THROW(model->run_steady(), tarno_text_exception);
+}
+
+TEST_F(run_fixture, TransientRunNeedsTransientModeAndNoSteadyErrors) {
+  build();
+  std::string before = read_file(case_path);
+  EXPECT_EQ(run_error(true), "Model is not set to transient mode");
+  EXPECT_EQ(read_file(case_path), before);
+  model->switch_to_transient_mode();
+  for (const char* type : {"E", "T"}) {
+    ask(std::string("lomar:message=") + type);
+    EXPECT_EQ(run_error(true), "Unsteady not started there are steady errors") << type;
+    pipe().clear_keywords();
+    EXPECT_EQ(run_error(true), "no error") << type;
+  }
+  // A warning does not block.
+  ask("lomar:message=W");
+  EXPECT_EQ(run_error(true), "no error");
+  EXPECT_EQ(pipe().get_message_type(), std::vector<char>{'W'});
+}
+
+TEST_F(run_fixture, MessagesOfEachRunReplaceTheLastOnes) {
+  build();
+  ask("lomar:message=E");
+  model->run_steady();
+  EXPECT_EQ(pipe().get_message_type(), std::vector<char>{'E'});
+  pipe().clear_keywords();
+  model->run_steady();
+  EXPECT_TRUE(pipe().get_messages().empty());
+  component("V V1").add_keyword("lomar:message=T");
+  model->run_steady();
+  EXPECT_TRUE(pipe().get_messages().empty());
+  EXPECT_EQ(component("V V1").get_message_type(), std::vector<char>{'T'});
+}
+
+TEST_F(run_fixture, TransientRunKeepsTheSteadyMessages) {
+  build();
+  model->switch_to_transient_mode();
+  ask("lomar:message=W");
+  ask("unlomar:message=E");
+  model->run_unsteady();
+  std::vector<char> types = pipe().get_message_type();
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<char>{'E', 'W'}));
+}
+
+TEST_F(run_fixture, SavesFirstOnlyWhenTheCaseChanged) {
+  build();
+  model->run_steady();
+  ASSERT_FALSE(model->is_modified());
+  // The program sees the input as the run found it on disk.
+  write_program("lomar.exe", "cp \"$1\" " + dir.path() + "seen.tri; exec " +
+                                 std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
+  std::string before = read_file(case_path);
+  model->run_steady();
+  EXPECT_EQ(read_file(dir.path() + "seen.tri"), before);
+  pipe().get_property("Length").set_scalar(200.0F);
+  model->run_steady();
+  tarno_model seen(dir.path() + "seen.tri", bin);
+  EXPECT_FLOAT_EQ(seen.get_all_components().front()->get_property("Length").get_scalar_float(),
+                  200.0F);
+}
+
+TEST_F(run_fixture, UnsteadyRunsTheSteadyComputationFirstWhenItsStatusIsZero) {
+  build();
+  model->switch_to_transient_mode();
+  model->save_model_input();
+  write_program("lomar.exe", "echo steady >> " + dir.path() + "calls; exec " +
+                                 std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
+  write_program("unlomar.exe", "echo transient >> " + dir.path() + "calls; exec " +
+                                   std::string(TARNO_BIN_DIR) + "unlomar.exe \"$@\"");
+  model->run_unsteady();
+  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+  EXPECT_EQ(status_unsteady(), 1);
+  // Unchanged and steady done: the transient program alone.
+  fs::remove(dir.path() + "calls");
+  model->run_unsteady();
+  EXPECT_EQ(read_file(dir.path() + "calls"), "transient\n");
+  // Modified although the status is 1: saved, then steady first.
+  fs::remove(dir.path() + "calls");
+  pipe().get_property("Length").set_scalar(300.0F);
+  model->run_unsteady();
+  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+  // An explicit save deletes the output: steady first again.
+  fs::remove(dir.path() + "calls");
+  pipe().get_property("Length").set_scalar(400.0F);
+  model->save_model_input();
+  model->run_unsteady();
+  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+}
+
+TEST_F(run_fixture, ArgumentsReachTheProgramWhole) {
+  std::string odd = dir.path() + "-a \"b\" 'c' d/";
+  fs::create_directory(odd);
+  case_path = odd + "my case.tri";
+  build();
+  write_program("lomar.exe", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + dir.path() +
+                                 "args; exec " + std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
+  model->run_steady();
+  EXPECT_EQ(read_file(dir.path() + "args"), "[" + odd + "my case.tri]\n[" + odd + "my case.tro]\n[" +
+                                                bin + "]\n[" + bin + "]\n[my case]\n");
+}
+
+TEST_F(run_fixture, ACasePathWithoutASlashNamesTheCaseByItsFileName) {
+  build();
+  model.reset();
+  fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  {
+    tarno_model local("net.tri", bin);
+    write_program("lomar.exe", "printf '%s' \"$5\" > " + dir.path() + "name; exec " +
+                                   std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
+    local.run_steady();
+  }
+  fs::current_path(here);
+  EXPECT_EQ(read_file(dir.path() + "name"), "net");
+}
+
+// The programs alone: started through the runner with their five arguments.
+TEST_F(run_fixture, ProgramsRefuseBadInputAndLeaveTheInputAlone) {
+  build();
+  model.reset();
+  std::string before = read_file(case_path);
+  std::string out = dir.path() + "net.tro";
+  std::string garbage = dir.path() + "garbage.tri";
+  std::ofstream(garbage) << "not a case";
+  struct row {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  std::vector<row> rows = {
+      {{case_path, out, bin, bin}, "Process exit code: 2\n "},
+      {{case_path, case_path, bin, bin, "net"}, "Process exit code: 2\n "},
+      {{dir.path() + "missing.tri", out, bin, bin, "missing"}, "Process exit code: 2\n "},
+      {{garbage, out, bin, bin, "garbage"}, "Process exit code: 1\n "},
+      {{case_path, out, dir.path(), dir.path(), "net"}, "Process exit code: 1\n "},
+  };
+  for (const char* program : {"lomar.exe", "unlomar.exe"}) {
+    for (const row& r : rows) {
+      std::string error = "no error";
+      try {
+        tarno_model_test_peer::run_process(bin + program, r.arguments);
+      } catch (const std::runtime_error& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, r.error) << program << " " << r.arguments.size();
+      EXPECT_FALSE(fs::exists(out)) << program;
+      EXPECT_EQ(read_file(case_path), before) << program;
+    }
+  }
+}
+
+}  // namespace
