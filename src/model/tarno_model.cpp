@@ -152,8 +152,7 @@ void tarno_model::open_output_if_present() {
   output_file.open('u');
   if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
     reload_component_indices();
-    load_steady_messages();
-    load_unsteady_messages();
+    load_run_messages();
   }
 }
 
@@ -180,7 +179,8 @@ void tarno_model::close() {
   }
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  output_cache.clear();
+  // Bound properties point into the cache.
+  drop_results();
 }
 
 bool tarno_model::is_modified() {

@@ -57,8 +57,9 @@ bool same_file(const std::string& a, const std::string& b) {
 
 arguments check_arguments(int argc, char** argv) {
   if (argc != 6) {
-    throw std::invalid_argument("expected 5 arguments: input output bin_dir bin_dir case_name, got " +
-                                std::to_string(argc - 1));
+    throw std::invalid_argument(
+        "expected 5 arguments: input output bin_dir bin_dir case_name, got " +
+        std::to_string(argc - 1));
   }
   arguments a{argv[1], argv[2], argv[3], argv[5]};
   if (a.bin_dir.empty() || a.bin_dir.back() != '/') {
@@ -128,8 +129,9 @@ switches read_switches(computation kind, const std::string& input) {
   switches out;
   const std::string prefix = std::string(program_name(kind)) + ":";
   vobex_handle file = vobex_handle::open_read(input);
-  for (const auto& [group, key_element] : {std::pair<std::string, std::string>{"H_COMPONENTS", "H_comp_key"},
-                                           {"C_COMPONENTS", "C_comp_key"}}) {
+  for (const auto& [group, key_element] :
+       {std::pair<std::string, std::string>{"H_COMPONENTS", "H_comp_key"},
+        {"C_COMPONENTS", "C_comp_key"}}) {
     const int cells = file.max_cell(group);
     const auto keys = file.texts(group, key_element, cells, 8);
     const auto keywords = file.texts(group, "Keywords", cells, 50);
@@ -151,7 +153,8 @@ std::vector<float> output_times(computation kind, const flow_model::case_times& 
   const double increment = t.delta_t * t.output_increment;
   if (!(increment > 0) || !std::isfinite(increment) || !std::isfinite(t.end - t.start) ||
       t.end < t.start) {
-    throw std::invalid_argument("the case's time step, output increment and end time give no output times");
+    throw std::invalid_argument(
+        "the case's time step, output increment and end time give no output times");
   }
   const double count = std::floor((t.end - t.start) / increment + 1e-6) + 1;
   if (count > kMaxOutputTimes) {
@@ -254,8 +257,8 @@ int compute(computation kind, const arguments& args) {
     run.steady_messages = previous_steady_messages(args.output);
   }
   for (const auto& [key, type] : asked.messages) {
-    own.push_back({std::string("Test message of type ") + type + " from " + program_name(kind), type,
-                   key, run.times.front()});
+    own.push_back({std::string("Test message of type ") + type + " from " + program_name(kind),
+                   type, key, run.times.front()});
   }
   run.version = std::string(program_name(kind)) + ".exe stand-in 1.0.0";
   tarno_output::write_output_file(layout, run, args.output);
