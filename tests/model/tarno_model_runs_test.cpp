@@ -54,18 +54,13 @@ class run_fixture : public ::testing::Test {
     tarno_component& valve = model->add_component("Check valve", {150, 0});
     model->connect(valve, 1, b);
     model->connect(valve, 2, c);
+    pipe_name = pipe.get_complete_name_spec();
+    valve_name = valve.get_complete_name_spec();
     model->save_model_input();
     return *model;
   }
 
-  tarno_component& pipe() { return *model->get_all_components().front(); }
-  tarno_component& component(const std::string& complete_name) {
-    for (tarno_component* c : model->get_all_components())
-      if (c->get_complete_name_spec() == complete_name)
-        return *c;
-    throw std::invalid_argument(complete_name);
-  }
-
+  tarno_component& pipe() { return model->get_component(pipe_name); }
   // A test switch of the stand-in programs, on the pipe.
   void ask(const std::string& keyword) { pipe().add_keyword(keyword); }
 
@@ -93,7 +88,16 @@ class run_fixture : public ::testing::Test {
     return status[0];
   }
 
+  // Definitions and template come from the bin directory of the first case of
+  // the process: the generated one, never a test's copy that goes with it.
+  static void SetUpTestSuite() {
+    temp_case_dir first;
+    tarno_model(first.path() + "first.tri", TARNO_BIN_DIR);
+  }
+
   temp_case_dir dir;
+  std::string pipe_name;
+  std::string valve_name;
   std::string bin;
   std::string case_path;
   std::unique_ptr<tarno_model> model;
@@ -198,10 +202,10 @@ TEST_F(run_fixture, MessagesOfEachRunReplaceTheLastOnes) {
   pipe().clear_keywords();
   model->run_steady();
   EXPECT_TRUE(pipe().get_messages().empty());
-  component("V V1").add_keyword("lomar:message=T");
+  model->get_component(valve_name).add_keyword("lomar:message=T");
   model->run_steady();
   EXPECT_TRUE(pipe().get_messages().empty());
-  EXPECT_EQ(component("V V1").get_message_type(), std::vector<char>{'T'});
+  EXPECT_EQ(model->get_component(valve_name).get_message_type(), std::vector<char>{'T'});
 }
 
 TEST_F(run_fixture, TransientRunKeepsTheSteadyMessages) {
@@ -228,8 +232,7 @@ TEST_F(run_fixture, SavesFirstOnlyWhenTheCaseChanged) {
   pipe().get_property("Length").set_scalar(200.0F);
   model->run_steady();
   tarno_model seen(dir.path() + "seen.tri", bin);
-  EXPECT_FLOAT_EQ(seen.get_all_components().front()->get_property("Length").get_scalar_float(),
-                  200.0F);
+  EXPECT_FLOAT_EQ(seen.get_component(pipe_name).get_property("Length").get_scalar_float(), 200.0F);
 }
 
 TEST_F(run_fixture, UnsteadyRunsTheSteadyComputationFirstWhenItsStatusIsZero) {
