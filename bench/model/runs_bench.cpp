@@ -1,0 +1,131 @@
+// Computation runs: starting a program that exits at once, and a steady run
+// of a generated case of 10,000 pipes split into its phases.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/tarno_model.h"
+
+// Reaches the run's private steps.
+class tarno_model_test_peer {
+ public:
+  explicit tarno_model_test_peer(tarno_model& model) : m(model) {}
+  static void run_process(const std::string& program, const std::vector<std::string>& arguments) {
+    tarno_model::run_process(program, arguments);
+  }
+  void release() { m.release_case_files(); }
+  void start(const std::string& program) { m.start_program(program); }
+  void reopen() { m.reopen_case_files(); }
+  void indices() { m.reload_component_indices(); }
+  void messages() { m.load_run_messages(); }
+
+ private:
+  tarno_model& m;
+};
+
+namespace {
+
+constexpr int pipe_count = 10000;
+
+class bench_dir {
+ public:
+  bench_dir() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarno_runs_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+      std::abort();
+    path_ = pattern + "/";
+  }
+  ~bench_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A chain of pipes with a node between each two, run once so that the case
+// has its output file.
+std::unique_ptr<tarno_model> chain_case(const bench_dir& dir) {
+  auto model = std::make_unique<tarno_model>(dir.path() + "chain.tri", TARNO_BIN_DIR);
+  tarno_node* previous = &model->add_node("Hydraulic node", {0.0F, 0.0F});
+  for (int i = 0; i < pipe_count; ++i) {
+    tarno_node& next = model->add_node("Hydraulic node", {static_cast<float>(i + 1), 0.0F});
+    tarno_component& pipe = model->add_component("Pipe", {i + 0.5F, 0.0F});
+    pipe.get_property("Length").set_scalar(100.0F);
+    pipe.get_property("Inner diameter").set_scalar(0.3F);
+    model->connect(pipe, 1, *previous);
+    model->connect(pipe, 2, next);
+    previous = &next;
+  }
+  model->run_steady();
+  return model;
+}
+
+void BM_RunProcessExitingAtOnce(benchmark::State& state) {
+  const std::vector<std::string> arguments = {"in.tri", "in.tro", "/bin/", "/bin/", "in"};
+  for (auto _ : state) {
+    tarno_model_test_peer::run_process("/bin/true", arguments);
+  }
+}
+BENCHMARK(BM_RunProcessExitingAtOnce)->Unit(benchmark::kMillisecond);
+
+void BM_RunSteadyUnchanged(benchmark::State& state) {
+  bench_dir dir;
+  std::unique_ptr<tarno_model> model = chain_case(dir);
+  tarno_model_test_peer peer(*model);
+  for (auto _ : state) {
+    model->run_steady();
+  }
+}
+BENCHMARK(BM_RunSteadyUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The phases of the same run, each timed alone.
+void BM_RunSteadyPhases(benchmark::State& state) {
+  bench_dir dir;
+  std::unique_ptr<tarno_model> model = chain_case(dir);
+  tarno_model_test_peer peer(*model);
+  const int phase = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    peer.release();
+    if (phase > 0)
+      peer.start("lomar.exe");
+    if (phase > 1)
+      peer.reopen();
+    if (phase > 2)
+      peer.indices();
+    if (phase > 3)
+      model->reload_output();
+    state.ResumeTiming();
+    switch (phase) {
+      case 0:
+        peer.start("lomar.exe");
+        break;
+      case 1:
+        peer.reopen();
+        break;
+      case 2:
+        peer.indices();
+        break;
+      case 3:
+        model->reload_output();
+        break;
+      default:
+        peer.messages();
+        break;
+    }
+  }
+  static const char* names[] = {"program", "reopen", "indices", "reload_output", "messages"};
+  state.SetLabel(names[phase]);
+}
+BENCHMARK(BM_RunSteadyPhases)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
