@@ -40,3 +40,9 @@ def test_example_runs_from_the_prefix(prefix):
                           str(prefix / "lib/tarno/bin"), str(prefix / "example.tri"))
     assert "<TarnoComponent 'P main'>" in shown
     assert "Height           [10.0, 6.0, 4.0]" in shown
+
+
+def test_readme_shows_the_example_whole():
+    readme = (SOURCE_DIR / "README.md").read_text()
+    example = (SOURCE_DIR / "examples/build_network.py").read_text()
+    assert "```python\n" + example + "```" in readme
