@@ -28,6 +28,8 @@ def main(bin_dir):
         names = {"length": length, "pipe": pipe, "number": 7}
         figures = [
             ("python builtin method call (number.bit_length())", "number.bit_length()"),
+            ("TarnoProperty.get_spec_status() (bound, no result object)",
+             "length.get_spec_status()"),
             ("TarnoProperty.get_scalar_float()", "length.get_scalar_float()"),
             ("TarnoComponent.get_property('Length')", "pipe.get_property('Length')"),
         ]
