@@ -133,6 +133,9 @@ def test_case_iteration_skips_what_was_deleted_and_survives_renewal(network):
     case.initialize(case.get_case_path())
     for _, component in walk:
         component.get_name()
+    walk = iter(case)
+    case.new_tarno_case(case.get_case_path()[:-4] + "_new.tri")
+    assert list(walk) == []
 
 
 def test_item_iteration_raises_once_its_item_is_gone(network):
