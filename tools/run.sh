@@ -44,11 +44,18 @@ run_ctest() {
   ctest --test-dir "$1" --output-on-failure -j "$JOBS" --timeout 600
 }
 
+# run_pytest DIR [VAR=value...]: the Python tests on the module of tree DIR.
 run_pytest() {
-  status=0
-  PYTHONPATH="$1/python" /usr/bin/python3 -m pytest -q "$ROOT/tests/python" || status=$?
-  # 5: no tests collected yet.
-  [ "$status" = 0 ] || [ "$status" = 5 ] || exit "$status"
+  dir=$1
+  shift
+  env PYTHONPATH="$ROOT/$dir/python" TARNO_BUILD_DIR="$ROOT/$dir" "$@" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider "$ROOT/tests/python"
+}
+
+# Debian's python3 is not built with the sanitizers: their runtimes must be
+# loaded first for the module of the sanitizer tree.
+sanitizer_runtimes() {
+  echo "$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.so)"
 }
 
 run_fuzz_smoke() {
@@ -85,6 +92,9 @@ case "${1:-}" in
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1
     build build-asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+    # Leak checks off: the interpreter keeps its own allocations to the end.
+    run_pytest build-asan LD_PRELOAD="$(sanitizer_runtimes)" ASAN_OPTIONS=detect_leaks=0 \
+      UBSAN_OPTIONS=print_stacktrace=1
     run_fuzz_smoke
     echo "all tests passed"
     ;;
@@ -93,6 +103,7 @@ case "${1:-}" in
     configure build -DCMAKE_BUILD_TYPE=Release
     build build
     for b in build/bench/*; do [ -x "$b" ] && "$b"; done
+    PYTHONPATH=build/python /usr/bin/python3 bench/python/bound_call_bench.py build/bin
     ;;
   *)
     echo "usage: $0 example|test|bench" >&2

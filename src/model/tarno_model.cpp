@@ -120,12 +120,12 @@ void tarno_model::clear_case() {
   node_names.clear();
   // Results are linked from properties of the items; both go together.
   output_cache.clear();
-  sig_lines.clear();
-  ctrl_comps.clear();
-  phys_comps.clear();
-  nodes.clear();
-  glob_vars.clear();
-  mode_options.clear();
+  retire_items(sig_lines);
+  retire_items(ctrl_comps);
+  retire_items(phys_comps);
+  retire_items(nodes);
+  retire_properties(glob_vars);
+  retire_properties(mode_options);
   sig_line_keys.clear();
   // Numbers of deleted items name cells of the old case's file.
   free_node_numbers.clear();

@@ -269,6 +269,22 @@ class tarno_model {
   // The version text of the computation programs, without trailing blanks.
   std::string get_tarno_version();
 
+  // Removal notification. The listener hears of every item just before it
+  // leaves the case (deleted, merged away, lines a disconnect deletes, every
+  // item and case-wide property that initialize or a new case drops), while
+  // the object is still whole, so that holders of references can let go.
+  // Every removal path of the model goes through retire_item and
+  // retire_properties. The listener is not owned and must not throw.
+  class removal_listener {
+   public:
+    virtual void item_removed(tarno_item& item) noexcept = 0;
+    virtual void property_removed(tarno_property& property) noexcept = 0;
+
+   protected:
+    ~removal_listener() = default;
+  };
+  void set_removal_listener(removal_listener* listener) { removal = listener; }
+
  private:
   friend class tarno_model_test_peer;
 
@@ -449,6 +465,33 @@ class tarno_model {
   void delete_physical(tarno_component& component);
   void delete_control(tarno_component& component);
 
+  // Removal notification: erase or clear through these only.
+  void notify_removed(tarno_item& item) noexcept {
+    if (removal != nullptr) {
+      removal->item_removed(item);
+    }
+  }
+  template <typename Map>
+  void retire_item(Map& map, typename Map::iterator at) {
+    notify_removed(at->second);
+    map.erase(at);
+  }
+  template <typename Map>
+  void retire_items(Map& map) {
+    for (auto& entry : map) {
+      notify_removed(entry.second);
+    }
+    map.clear();
+  }
+  void retire_properties(std::unordered_map<std::string, tarno_property>& map) {
+    for (auto& entry : map) {
+      if (removal != nullptr) {
+        removal->property_removed(entry.second);
+      }
+    }
+    map.clear();
+  }
+
   // Position of the first element equal to key, -1 when none.
   static int get_key_index_array(std::vector<std::string> keys, std::string key);
 
@@ -547,6 +590,8 @@ class tarno_model {
   // Case-wide settings: bits of View_mask that no mode or option names, kept
   // so that a save writes them back.
   int unnamed_view_bits = 0;
+  // Removal notification: the listener, not owned.
+  removal_listener* removal = nullptr;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

@@ -170,9 +170,10 @@ void tarno_model::discard_new_component(const std::string& key) {
     if (found->second.get_type_name() == species_tank_type) {
       --species_count;
     }
-    phys_comps.erase(found);
+    retire_item(phys_comps, found);
     --num_phys_comps;
-  } else if (ctrl_comps.erase(key) != 0) {
+  } else if (auto control = ctrl_comps.find(key); control != ctrl_comps.end()) {
+    retire_item(ctrl_comps, control);
     --num_ctrl_comps;
   }
 }
@@ -303,7 +304,9 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
   } catch (...) {
     // A name over its limit or a refused input: the copy leaves the case.
     erase_name_entries(node_names, &node);
-    nodes.erase(key);
+    if (auto added = nodes.find(key); added != nodes.end()) {
+      retire_item(nodes, added);
+    }
     --num_nodes;
     throw;
   }

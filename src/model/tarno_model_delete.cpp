@@ -128,14 +128,14 @@ void tarno_model::delete_physical(tarno_component& component) {
   // Also an entry under an earlier name that the component's own set_name
   // left behind.
   erase_name_entries(phys_comp_names, &component);
-  phys_comps.erase(component.get_key_as_string());
+  retire_item(phys_comps, phys_comps.find(component.get_key_as_string()));
   --num_phys_comps;
 }
 
 void tarno_model::delete_control(tarno_component& component) {
   detach_everything(component);
   free_ctrl_numbers.push_back(component.get_key());
-  ctrl_comps.erase(component.get_key_as_string());
+  retire_item(ctrl_comps, ctrl_comps.find(component.get_key_as_string()));
   --num_ctrl_comps;
 }
 
@@ -161,7 +161,7 @@ void tarno_model::delete_node(tarno_node& node) {
   }
   free_node_numbers.push_back(own.get_key());
   erase_name_entries(node_names, &own);
-  nodes.erase(found);
+  retire_item(nodes, found);
 }
 
 void tarno_model::delete_sig_line(tarno_sig_line& line) {
@@ -181,5 +181,5 @@ void tarno_model::delete_sig_line(tarno_sig_line& line) {
       listed != sig_line_keys.end()) {
     sig_line_keys.erase(listed);
   }
-  sig_lines.erase(found);
+  retire_item(sig_lines, found);
 }

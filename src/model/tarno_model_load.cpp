@@ -48,7 +48,7 @@ std::vector<float> pair_at(const std::vector<float>& values, int cell) {
 void tarno_model::read_physical_comp() {
   const char* group = "H_COMPONENTS";
   phys_comp_names.clear();
-  phys_comps.clear();
+  retire_items(phys_comps);
   num_phys_comps = 0;
   // A load counts its own species and composition outputs afresh.
   species_count = 0;
@@ -279,7 +279,7 @@ void tarno_model::drop_loaded_line(const std::string& key) {
   // Its cell is freed at the next save. It was never entered in
   // sig_line_keys, so there is nothing to take out there.
   free_line_numbers.push_back(found->second.get_key());
-  sig_lines.erase(found);
+  retire_item(sig_lines, found);
 }
 
 void tarno_model::reset_modified() {

@@ -50,6 +50,8 @@ void tarno_model::new_tarno_case(std::string case_path) {
   initialize(case_path);
 
   write_user_units(user_units);
+  // The modes read from the template give way to the defaults of a new case.
+  retire_properties(mode_options);
   mode_options = mode_option_definitions().get_default_properties();
   get_globvar_data();
   next_seq_nr = 0;

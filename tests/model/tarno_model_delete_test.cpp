@@ -252,4 +252,97 @@ TEST_F(TarnoModelDelete, DeletingEverythingLeavesAnEmptyCase) {
   EXPECT_EQ(peer->num_ctrl_comps(), 0);
 }
 
+// Removal notification: what each removal path reports, heard while the item
+// is still whole (its name readable).
+class removal_recorder : public tarno_model::removal_listener {
+ public:
+  void item_removed(tarno_item& item) noexcept override {
+    items.push_back(item.get_complete_name_spec());
+  }
+  void property_removed(tarno_property& property) noexcept override {
+    properties.push_back(property.get_description());
+  }
+  std::vector<std::string> sorted_items() const {
+    std::vector<std::string> names = items;
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> items;
+  std::vector<std::string> properties;
+};
+
+class TarnoModelRemoval : public TarnoModelDelete {
+ public:
+  void SetUp() override {
+    TarnoModelDelete::SetUp();
+    model->set_removal_listener(&recorder);
+  }
+  void TearDown() override { model->set_removal_listener(nullptr); }
+
+  std::string name_of(const tarno_item* item) { return item->get_complete_name_spec(); }
+
+  removal_recorder recorder;
+};
+
+TEST_F(TarnoModelRemoval, DeletesReportTheItemAndTheLinesTheyTakeAlong) {
+  std::vector<std::string> valve_and_line = {name_of(steering), name_of(valve)};
+  std::sort(valve_and_line.begin(), valve_and_line.end());
+  model->delete_component(*valve);
+  EXPECT_EQ(recorder.sorted_items(), valve_and_line);
+
+  recorder.items.clear();
+  const std::string line = name_of(feeding);
+  model->delete_sig_line(*feeding);
+  EXPECT_EQ(recorder.items, std::vector<std::string>{line});
+
+  recorder.items.clear();
+  const std::string node = name_of(right);
+  model->delete_node(*right);
+  EXPECT_EQ(recorder.items, std::vector<std::string>{node});
+  EXPECT_TRUE(recorder.properties.empty());
+}
+
+TEST_F(TarnoModelRemoval, MergeAndDisconnectReportWhatLeaves) {
+  tarno_node& spare = model->add_node("Hydraulic node", {5.0F, 5.0F});
+  const std::string merged = name_of(&spare);
+  model->merge_nodes(*left, spare);
+  EXPECT_EQ(recorder.items, std::vector<std::string>{merged});
+
+  recorder.items.clear();
+  const std::string line = name_of(feeding);
+  model->disconnect(*controller, 1, true);
+  EXPECT_EQ(recorder.items, std::vector<std::string>{line});
+
+  recorder.items.clear();
+  // A hydraulic point leaving its node deletes nothing.
+  model->disconnect(*pipe2, 1);
+  EXPECT_TRUE(recorder.items.empty());
+}
+
+TEST_F(TarnoModelRemoval, RefusedEditsReportNothing) {
+  auto other = other_case();
+  tarno_component& stranger = other->add_component("Pipe", {0.0F, 0.0F}, "stranger");
+  stranger.set_comp_key(999999);
+  EXPECT_THROW(model->delete_component(stranger), std::invalid_argument);
+  EXPECT_THROW(model->merge_nodes(*left, *left), std::invalid_argument);
+  EXPECT_TRUE(recorder.items.empty());
+}
+
+TEST_F(TarnoModelRemoval, InitializeAndNewCaseReportEveryItemAndCaseWideProperty) {
+  model->save_model_input();
+  const std::size_t item_count = peer->phys_comps().size() + peer->ctrl_comps().size() +
+                                 peer->nodes().size() + peer->sig_lines().size();
+  const std::size_t property_count = peer->glob_vars().size() + peer->mode_options().size();
+  model->initialize(model->get_case_path());
+  EXPECT_EQ(recorder.items.size(), item_count);
+  EXPECT_EQ(recorder.properties.size(), property_count);
+
+  recorder.items.clear();
+  recorder.properties.clear();
+  model->new_tarno_case(dir.path() + "fresh.tri");
+  EXPECT_EQ(recorder.items.size(), item_count);
+  // The template's modes are dropped too when the defaults replace them.
+  EXPECT_GT(recorder.properties.size(), property_count);
+}
+
 }  // namespace
