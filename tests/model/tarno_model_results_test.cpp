@@ -77,7 +77,7 @@ int expected_position(const tarno_item& item, const tarno_property& property) {
 
 // Every output property of every item not disused holds the writer's values
 // of its own rows; outputs of species beyond the count stay unbound.
-void expect_bound_to_own_rows(tarno_model& model) {
+void expect_bound_to_own_rows(tarno_model& model, int at_least = 50) {
   tarno_model_test_peer peer(model);
   int checked = 0;
   const auto check_item = [&](tarno_item& item) {
@@ -128,7 +128,7 @@ void expect_bound_to_own_rows(tarno_model& model) {
   for (auto& [key, node] : peer.nodes()) {
     check_item(node);
   }
-  EXPECT_GT(checked, 50);
+  EXPECT_GT(checked, at_least);
 }
 
 // Every result getter refuses: nothing is bound.
@@ -225,6 +225,14 @@ TEST(TarnoModelResults, DisusedItemsAreSkippedButBindTheirOwnRowsOneByOne) {
   EXPECT_THROW(pipe["Head"].get_series_pipe(), std::runtime_error);
   model.read_component_output(pipe);
   expect_bound_to_own_rows(model);
+
+  // A reload that skips an item bound before leaves it no link into the
+  // dropped blocks.
+  pipe.set_disused(true);
+  model.reload_output();
+  pipe.set_disused(false);
+  EXPECT_THROW(pipe["Head"].get_series_pipe(), std::runtime_error);
+  EXPECT_THROW(pipe["Head 1"].get_extr_max(), std::runtime_error);
 }
 
 TEST(TarnoModelResults, ItemsAddedAfterTheRunStayUnbound) {
@@ -316,6 +324,7 @@ TEST(TarnoModelResults, MissingIndexOrGroupIsAFileErrorAndKeepsWhatWasBound) {
   const std::string output = dir.path() + "net.tro";
   const auto drop_hos = [](tarno_output::output_layout& layout) {
     std::erase_if(layout.groups, [](const auto& group) { return group.first == "HOS"; });
+    std::erase(layout.component_postfixes, "HOS");
   };
   write_output(path);
   tarno_model model(path, bin_dir);
@@ -341,6 +350,22 @@ TEST(TarnoModelResults, MissingIndexOrGroupIsAFileErrorAndKeepsWhatWasBound) {
   }
   model.close();
   expect_nothing_bound(model);
+}
+
+TEST(TarnoModelResults, CaseWithoutSpeciesBindsNoComposition) {
+  temp_case_dir dir;
+  const std::string path = dir.path() + "plain.tri";
+  {
+    tarno_model model(path, bin_dir);
+    model.add_component("Pipe", {0.0F, 0.0F});
+    model.add_node("Hydraulic node", {1.0F, 0.0F});
+    model.save_model_input();
+  }
+  write_output(path);
+  tarno_model model(path, bin_dir);
+  model.reload_output();
+  expect_bound_to_own_rows(model, 10);
+  EXPECT_THROW(component(model, 1)["Composition 1 1"].get_series(), std::runtime_error);
 }
 
 TEST(TarnoModelResults, TextsVersionAndMessages) {
