@@ -93,6 +93,26 @@ void BM_IndicesAndReloadOutput(benchmark::State& state) {
 }
 BENCHMARK(BM_IndicesAndReloadOutput)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The two parts of the above alone: where the time goes.
+void BM_IndicesAlone(benchmark::State& state) {
+  fixture& f = shared();
+  tarno_model model(f.case_path, bin_dir);
+  tarno_model_test_peer peer(model);
+  for (auto _ : state) {
+    peer.reload_component_indices();
+  }
+}
+BENCHMARK(BM_IndicesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReloadOutputAlone(benchmark::State& state) {
+  fixture& f = shared();
+  tarno_model model(f.case_path, bin_dir);
+  for (auto _ : state) {
+    model.reload_output();
+  }
+}
+BENCHMARK(BM_ReloadOutputAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same elements through the file layer, first read after writing included.
 void BM_FileLayerReadsOfTheSameElements(benchmark::State& state) {
   fixture& f = shared();
