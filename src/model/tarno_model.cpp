@@ -180,7 +180,8 @@ void tarno_model::close() {
   }
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  output_cache.clear();
+  // Bound properties point into the cache.
+  drop_results();
 }
 
 bool tarno_model::is_modified() {

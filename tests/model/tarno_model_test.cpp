@@ -1,7 +1,6 @@
 #include "model/tarno_model.h"
 
 #include <gtest/gtest.h>
-#include <vobex/vobex.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +12,7 @@
 #include "definitions/tarno_definitions.h"
 #include "items/tarno_type_tag.h"
 #include "tarno_model_test_support.h"
+#include "tarno_output/output_writer.h"
 
 namespace {
 
@@ -23,22 +23,16 @@ std::string without_trailing_slash(std::string directory) {
   return directory;
 }
 
-// A minimal output file: OUTPUT_TIME with its N_timesteps and the two
-// message groups, empty.
-void write_output_file(const std::string& path, int timesteps) {
-  int fd = 0;
-  ASSERT_EQ(vobex_create(&fd, path.c_str()), 0);
-  ASSERT_EQ(
-      vobex_define_element(&fd, "Time", VOBEX_TYPE_REAL, 4, 0, nullptr, nullptr, nullptr, nullptr),
-      0);
-  const char* time[] = {"Time"};
-  ASSERT_EQ(vobex_define_cell(&fd, "TIME_CELL", 1, time), 0);
-  const int variable[] = {0};
-  for (const char* group : {"OUTPUT_TIME", "STEADY_MESSAGE", "UNSTEADY_MESSAGE"}) {
-    ASSERT_EQ(vobex_define_group(&fd, group, "TIME_CELL", 1, variable), 0);
+// An output file of the case at case_path, as a run with that many output
+// times leaves it.
+void write_run_output(const std::string& case_path, int timesteps) {
+  tarno_output::output_run run;
+  for (int t = 0; t < timesteps; ++t) {
+    run.times.push_back(static_cast<float>(t));
   }
-  ASSERT_EQ(vobex_put_int_attribute(&fd, "OUTPUT_TIME", "N_timesteps", &timesteps), 0);
-  ASSERT_EQ(vobex_close(&fd), 0);
+  run.value = [](const tarno_output::output_row&, float time) { return time; };
+  tarno_output::write_output_file(case_path, bin_dir + "tarnodef.dat", run,
+                                  case_path.substr(0, case_path.size() - 3) + "tro");
 }
 
 TEST(TarnoModelLifeCycle, OpensTheTemplateCaseAndClosesIt) {
@@ -175,7 +169,7 @@ TEST(TarnoModelLifeCycle, RefusedNewCaseKeepsTheOldCase) {
 TEST(TarnoModelLifeCycle, NewCaseReplacesTheCaseFamily) {
   temp_case_dir dir;
   const std::string case_path = dir.copy_template("net.tri");
-  write_output_file(dir.path() + "net.tro", 0);
+  write_run_output(case_path, 0);
   for (const char* companion : {"net.trx", "net.tps"}) {
     std::ofstream(dir.path() + companion) << "companion";
   }
@@ -192,7 +186,7 @@ TEST(TarnoModelLifeCycle, OutputFileIsOpenedWhenPresent) {
     SCOPED_TRACE(timesteps);
     temp_case_dir dir;
     const std::string case_path = dir.copy_template("net.tri");
-    write_output_file(dir.path() + "net.tro", timesteps);
+    write_run_output(case_path, timesteps);
     tarno_model model(case_path, bin_dir);
     tarno_model_test_peer peer(model);
     EXPECT_TRUE(peer.output_file().is_open());
