@@ -99,11 +99,10 @@ void tarno_model::reload_component_indices() {
         continue;
       }
       int index = 0;
-      const int species = property.get_species_number();
-      // A species beyond the run's count has no rows, nor need its index exist.
-      if (position != h_positions.end() && species <= species_count) {
+      if (position != h_positions.end()) {
         index = value_at(*index_of(h_group, property.get_tro_postfix()), position->second);
       }
+      const int species = property.get_species_number();
       if (index > 0 && property.get_property_type() == GLOQUANT && species <= species_count) {
         // Connection points are stored from 0; a point-less quantity starts
         // at the first point.

@@ -89,6 +89,7 @@ class tarno_model_test_peer {
   }
   // Editing the network.
   int& max_species() { return m.max_species; }
+  void reload_component_indices() { m.reload_component_indices(); }
   tarno_sig_line& add_sigline(const std::string& type, std::vector<float> position) {
     return m.add_sigline(type, std::move(position));
   }

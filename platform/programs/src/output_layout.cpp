@@ -275,6 +275,18 @@ output_layout lay_out_output(const std::string& case_path, const std::string& de
     }
   }
   layout.groups = plan.take();
+  for (const output_item& item : layout.items) {
+    auto& postfixes =
+        item.kind == item_kind::node ? layout.node_postfixes : layout.component_postfixes;
+    if (item.kind == item_kind::control) {
+      continue;
+    }
+    for (const class_list& list : definitions.lists_of(item.kind, item.class_key).lists) {
+      if (std::find(postfixes.begin(), postfixes.end(), list.postfix) == postfixes.end()) {
+        postfixes.push_back(list.postfix);
+      }
+    }
+  }
   return layout;
 }
 

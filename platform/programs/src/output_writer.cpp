@@ -47,18 +47,8 @@ first_rows first_rows_of(const output_layout& layout) {
   return first;
 }
 
-// Postfixes of one kind of item, in group order.
-std::vector<std::string> postfixes_of(const output_layout& layout, item_kind kind) {
-  std::vector<std::string> found;
-  for (const auto& [postfix, rows] : layout.groups) {
-    for (const output_row& row : rows) {
-      if (row.item->kind == kind) {
-        found.push_back(postfix);
-        break;
-      }
-    }
-  }
-  return found;
+const std::vector<std::string>& postfixes_of(const output_layout& layout, item_kind kind) {
+  return kind == item_kind::node ? layout.node_postfixes : layout.component_postfixes;
 }
 
 void check_text(const std::string& what, const std::string& text, int width) {

@@ -203,26 +203,25 @@ const int kOrder[5] = {1, 2, 3, 4, 5};
 
 }  // namespace
 
-void vobex_handle::put_ints(const std::string& group, const std::string& element,
-                            const std::vector<int>& values) {
-  if (values.empty()) {
+void vobex_handle::put_cells(const std::string& group, const std::string& element,
+                             std::size_t cells, const void* values) {
+  if (cells == 0) {
     return;
   }
   index_array index;
-  fill_index(index, static_cast<int>(values.size()), 0);
-  check(vobex_put_elements(&fd_, group.c_str(), element.c_str(), index, kOrder, values.data()),
+  fill_index(index, static_cast<int>(cells), 0);
+  check(vobex_put_elements(&fd_, group.c_str(), element.c_str(), index, kOrder, values),
         "writing " + group + "/" + element);
+}
+
+void vobex_handle::put_ints(const std::string& group, const std::string& element,
+                            const std::vector<int>& values) {
+  put_cells(group, element, values.size(), values.data());
 }
 
 void vobex_handle::put_reals(const std::string& group, const std::string& element,
                              const std::vector<float>& values) {
-  if (values.empty()) {
-    return;
-  }
-  index_array index;
-  fill_index(index, static_cast<int>(values.size()), 0);
-  check(vobex_put_elements(&fd_, group.c_str(), element.c_str(), index, kOrder, values.data()),
-        "writing " + group + "/" + element);
+  put_cells(group, element, values.size(), values.data());
 }
 
 void vobex_handle::put_texts(const std::string& group, const std::string& element, int width,
@@ -238,10 +237,7 @@ void vobex_handle::put_texts(const std::string& group, const std::string& elemen
     }
     flat.replace(i * static_cast<std::size_t>(width), texts[i].size(), texts[i]);
   }
-  index_array index;
-  fill_index(index, static_cast<int>(texts.size()), 0);
-  check(vobex_put_elements(&fd_, group.c_str(), element.c_str(), index, kOrder, flat.data()),
-        "writing " + group + "/" + element);
+  put_cells(group, element, texts.size(), flat.data());
 }
 
 void vobex_handle::put_grid(const std::string& group, const std::string& element, int rows,

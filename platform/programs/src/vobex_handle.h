@@ -53,6 +53,9 @@ class vobex_handle {
   vobex_handle(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   static vobex_handle open_existing(const std::string& path, char access);
   void check(int result, const std::string& action) const;
+  // Cells 1 to cells of a one-valued element from values (none: no call).
+  void put_cells(const std::string& group, const std::string& element, std::size_t cells,
+                 const void* values);
   void get(const std::string& group, const std::string& element, const int* index, int room,
            void* buffer) const;
 

@@ -61,6 +61,10 @@ struct output_layout {
   std::vector<output_item> items;
   // postfix -> its rows, row r of OUTP_<postfix> at index r.
   std::vector<std::pair<std::string, std::vector<output_row>>> groups;
+  // Postfixes the classes of physical components and of nodes carry, in
+  // group order: each gets an index element, also when it has no rows.
+  std::vector<std::string> component_postfixes;
+  std::vector<std::string> node_postfixes;
   int species_count = 0;
 };
 
