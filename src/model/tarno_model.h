@@ -285,29 +285,6 @@ class tarno_model {
   };
   void set_removal_listener(removal_listener* listener) { removal = listener; }
 
-  // Results of the output file and the run messages. Properties of the case's
-  // items link into a cache of the file's arrays; every link is dropped before
-  // the cache changes (reload_output, close), so none outlives its block.
-  // Reads a missing group or element raise vobex_exception; a row outside its
-  // block a runtime_error naming property, group and row.
-  // runtime_error "Tarno output file doesn't exist, ..." without an output
-  // file. Binds the output times and every output of every item not disused.
-  void reload_output();
-  // invalid_argument "<complete name> does not exist in Tarno model" for an
-  // item that is not the case's; binds the case's own item of that key.
-  void read_component_output(tarno_component& component);
-  void read_node_output(tarno_node& node);
-  // Binds one property of an item of the case (invalid_argument for any other
-  // property); one without rows in the file stays unbound.
-  void read_prop_output(tarno_property& property);
-  // runtime_error "Output data not loaded" before output times were read.
-  std::vector<float> get_time_steps() const;
-  // Each loads its message group into the items once per model object.
-  void load_steady_messages();
-  void load_unsteady_messages();
-  // The version text of the computation programs, without trailing blanks.
-  std::string get_tarno_version();
-
  private:
   friend class tarno_model_test_peer;
 
