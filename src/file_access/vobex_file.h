@@ -47,6 +47,11 @@ class vobex_file {
   // Only when open: definitions, then data.
   void flush();
 
+  // Only when open: drops every change not yet on disk and reads the file
+  // again (for every descriptor of the file), so that a series of writes that
+  // failed part-way never reaches the file.
+  void discard_changes();
+
   // Text of the library's last error (process-wide).
   static std::string get_last_error();
 

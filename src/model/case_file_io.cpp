@@ -92,6 +92,11 @@ std::vector<float> read_cell_reals(vobex_file& file, std::string_view group,
   return values;
 }
 
+std::string stored_text(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 bool text_fits(std::string_view group, std::string_view element, const std::string& text) {
   return text.size() <= static_cast<std::size_t>(layout_of(group, element).width);
 }

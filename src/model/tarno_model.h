@@ -231,9 +231,11 @@ class tarno_model {
 
   // Saving the case input: writes what changed in memory into the input file
   // and flushes it, so that the case is on disk when the call returns. The
-  // output file is closed and deleted first. A failure stops the save at the
-  // failing step; flags not yet cleared stay set, so a later save writes the
-  // rest.
+  // output file is closed and deleted first. All or nothing: a failure drops
+  // every write of the save from the file's image and puts back the flags,
+  // keys and cells the save changed in memory, so the case on disk is the one
+  // before and a later save writes everything again. A counter at INT_MAX is
+  // refused before anything is written.
   void save_model_input();
 
   // Removal notification. The listener hears of every item just before it
@@ -345,6 +347,7 @@ class tarno_model {
   void write_ctrl_specs(tarno_component& component, int m, bool was_new);
   std::string ctrl_choice_text(tarno_component& component, tarno_property& property);
   // Steps of save_model_input.
+  bool write_case_input();
   bool free_deleted_cells();
   void free_deleted(std::vector<int>& numbers, char letter, const char* group,
                     const char* key_element, bool& structural);
@@ -568,6 +571,13 @@ class tarno_model {
   int unnamed_view_bits = 0;
   // Removal notification: the listener, not owned.
   removal_listener* removal = nullptr;
+
+  // All-or-nothing save: what a save changes in memory, taken before it
+  // writes and put back when it fails (tarno_model_save_state.cpp).
+  struct save_state;
+  save_state capture_save_state();
+  // Drops the save's writes from the input file's image, then restores.
+  void restore_save_state(save_state& state);
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

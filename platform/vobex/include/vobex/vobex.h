@@ -122,6 +122,12 @@ int vobex_put_int_attribute(const int* fd, const char* group, const char* attrib
 /* The group's first attribute in creation order. */
 int vobex_first_int_attribute(const int* fd, const char* group, char* attribute, int* value);
 
+/* Drops every change made through any descriptor of the file since it was last
+ * written, and reads the file again: the image is the file on disk. The
+ * descriptor stays open; a read-only or unchanged image is left as it is. When
+ * the file cannot be read, the changes are kept and nothing is written. */
+int vobex_discard_changes(const int* fd);
+
 /* mode: 0. text: VOBEX_ERROR_LEN characters, receives the last error. */
 int vobex_error(int mode, char* text);
 
