@@ -41,7 +41,7 @@ void tarno_model::save_model_input() {
   bool structural = false;
   try {
     structural = write_case_input();
-    input_file.flush();
+    input_file.flush_all();
   } catch (...) {
     restore_save_state(before);
     throw;
