@@ -55,8 +55,8 @@ void tarno_model::save_state::keep_items(Map& map) {
     }
     tarno_component* component = dynamic_cast<tarno_component*>(&item);
     items.push_back({&item, component, is_new, modified, item.get_group_index(),
-                           item.get_oper_index(), item.get_com_index(),
-                           component != nullptr ? component->get_comp_num() : 0});
+                     item.get_oper_index(), item.get_com_index(),
+                     component != nullptr ? component->get_comp_num() : 0});
     for (auto& [description, property] : item) {
       keep_property(property, false);
     }

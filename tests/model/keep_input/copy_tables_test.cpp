@@ -138,8 +138,10 @@ TEST_F(CopyTables, ACopyOfEveryClassKeepsItsTablesThroughASaveUnderKeysOfItsOwn)
     for (const std::string& description : table_inputs(a)) {
       const table_values stored = values_of(a.get_property(description).get_table());
       ASSERT_FALSE(stored.numbers.empty());
-      const bool text = a.get_property(description).get_table().is_string_column(
-          a.get_property(description).get_table().get_descriptions().front());
+      const bool text =
+          a.get_property(description)
+              .get_table()
+              .is_string_column(a.get_property(description).get_table().get_descriptions().front());
       if (!text) {
         EXPECT_LT(stored.numbers.front().front(), 5000.0F)
             << a.get_complete_name_spec() << " / " << description;

@@ -95,8 +95,9 @@ TEST_F(NamesAndCounters, KeywordsTheFileCannotGiveBackAreRefused) {
 
 TEST_F(NamesAndCounters, NamesThatDifferOnlyByTrailingBlanksAreTwins) {
   model->add_component("Pipe", {0, 0}, "twin");
-  EXPECT_EQ(message_of<std::invalid_argument>(
-                [&] { model->add_component("Pipe", {0, 10}, "twin "); }),
+  EXPECT_EQ(message_of<std::invalid_argument>([&] {
+              model->add_component("Pipe", {0, 10}, "twin ");
+            }),
             "Component with name twin already exists");
   model->add_component("Control valve", {0, 20}, "other ");
   EXPECT_THROW(model->add_component("Control valve", {0, 30}, "other"), std::invalid_argument);
@@ -120,8 +121,9 @@ TEST_F(NamesAndCounters, ANameOverTheLimitChangesNothing) {
   const float transient = model->get_property("Transient mode").get_scalar_float();
   ASSERT_EQ(control, 0.0F);
   for (const char* type : {"PID controller", "Pipe"}) {
-    EXPECT_EQ(message_of<std::length_error>(
-                  [&] { model->add_component(type, {0, 0}, std::string(129, 'n')); }),
+    EXPECT_EQ(message_of<std::length_error>([&] {
+                model->add_component(type, {0, 0}, std::string(129, 'n'));
+              }),
               "String is longer than 128 characters: " + std::string(129, 'n'))
         << type;
   }

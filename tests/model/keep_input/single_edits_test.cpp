@@ -35,7 +35,9 @@ std::vector<single_edit> item_edits(kind on) {
       {"clear_keywords", on, [](tarno_item& i) { i.clear_keywords(); },
        [](tarno_item& i) { expect_keywords(i, {}); }},
       {"add_keyword", on, [](tarno_item& i) { i.add_keyword("c d"); },
-       [](tarno_item& i) { expect_keywords(i, {"a", "b", "c d"}); }},
+       [](tarno_item& i) {
+         expect_keywords(i, {"a", "b", "c d"});
+       }},
       {"set_comment", on, [](tarno_item& i) { i.set_comment("note"); },
        [](tarno_item& i) { EXPECT_EQ(i.get_comment(), "note"); }},
       {"set_user_name", on, [](tarno_item& i) { i.set_user_name("ann"); },
@@ -83,7 +85,10 @@ std::vector<single_edit> all_edits() {
                    [](tarno_item& i) { i.set_use_action_table(true); },
                    [](tarno_item& i) { EXPECT_TRUE(i.is_action_table_used()); }});
   for (kind on : {kind::pipe, kind::control, kind::node}) {
-    edits.push_back({"set_position", on, [](tarno_item& i) { i.set_position({3.5F, -4.0F}); },
+    edits.push_back({"set_position", on,
+                     [](tarno_item& i) {
+                       i.set_position({3.5F, -4.0F});
+                     },
                      [](tarno_item& i) {
                        EXPECT_EQ(i.get_position(), (std::vector<float>{3.5F, -4.0F}));
                      }});

@@ -45,8 +45,8 @@ TEST_F(VobexDiscardTest, DroppedChangesNeverReachTheFileAndEveryDescriptorSeesTh
   int max_index = 0, value = 0, room = 4;
   ASSERT_VOBEX(vobex_max_cell_index(&reader, "G", &max_index));
   EXPECT_EQ(max_index, 1);
-  ASSERT_VOBEX(vobex_get_elements(&reader, "G", "Value", Range{1, 1, 1}.index, kOrder, &room,
-                                  &value));
+  ASSERT_VOBEX(
+      vobex_get_elements(&reader, "G", "Value", Range{1, 1, 1}.index, kOrder, &room, &value));
   EXPECT_EQ(value, 7);
   EXPECT_VOBEX_FAILS(VOBEX_E_NOT_FOUND, vobex_get_int_attribute(&reader, "G", "N", &value));
   ASSERT_VOBEX(vobex_close(&writer));
@@ -65,8 +65,8 @@ TEST_F(VobexDiscardTest, TheArmedCallFailsOnceAndChangesNothing) {
   ASSERT_VOBEX(vobex_test_fail_call(2));
   put(fd, 1, 10);
   int value = 11;
-  EXPECT_VOBEX_FAILS(VOBEX_E_IO, vobex_put_elements(&fd, "G", "Value", Range{2, 2, 1}.index,
-                                                    kOrder, &value));
+  EXPECT_VOBEX_FAILS(VOBEX_E_IO,
+                     vobex_put_elements(&fd, "G", "Value", Range{2, 2, 1}.index, kOrder, &value));
   EXPECT_EQ(last_error(), "injected failure of call 2");
   EXPECT_EQ(vobex_test_calls_counted(), 2);
   int max_index = 0;
