@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tarno_model_edit_test_support.h"
 #include "../tarno_model_test_support.h"
 
 namespace keep_input {
@@ -87,18 +88,7 @@ inline std::unique_ptr<tarno_model> open_case(const std::string& path) {
   return std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
 }
 
-// The text of the exception of the given type, or a note that none came.
-template <typename Exception, typename Call>
-std::string message_of(Call call) {
-  try {
-    call();
-  } catch (const Exception& error) {
-    return error.what();
-  } catch (const std::exception& error) {
-    return std::string("<other exception> ") + error.what();
-  }
-  return "<no exception>";
-}
+using edit_test::message_of;
 
 }  // namespace keep_input
 

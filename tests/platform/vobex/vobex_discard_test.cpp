@@ -12,13 +12,9 @@ class VobexDiscardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("case.vbx");
-    int fd = 0, variable = 0;
-    ASSERT_VOBEX(vobex_create(&fd, path_.c_str()));
-    ASSERT_VOBEX(vobex_define_element(&fd, "Value", VOBEX_TYPE_INTEGER, 0, 0, nullptr, nullptr,
-                                      nullptr, nullptr));
-    const char* cell[] = {"Value"};
-    ASSERT_VOBEX(vobex_define_cell(&fd, "CELL", 1, cell));
-    ASSERT_VOBEX(vobex_define_group(&fd, "G", "CELL", 1, &variable));
+    create_value_file(path_);
+    int fd = 0;
+    ASSERT_VOBEX(vobex_open(&fd, path_.c_str(), path_.c_str(), ' ', 'u'));
     put(fd, 1, 7);
     ASSERT_VOBEX(vobex_close(&fd));
   }

@@ -20,14 +20,7 @@ class VobexSharingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("shared.vbx");
-    int fd = 0, variable = 0;
-    ASSERT_VOBEX(vobex_create(&fd, path_.c_str()));
-    ASSERT_VOBEX(vobex_define_element(&fd, "Value", VOBEX_TYPE_INTEGER, 0, 0, nullptr, nullptr,
-                                      nullptr, nullptr));
-    const char* cell[] = {"Value"};
-    ASSERT_VOBEX(vobex_define_cell(&fd, "CELL", 1, cell));
-    ASSERT_VOBEX(vobex_define_group(&fd, "G", "CELL", 1, &variable));
-    ASSERT_VOBEX(vobex_close(&fd));
+    create_value_file(path_);
   }
 
   int read_value(int fd, int cell) {
