@@ -80,13 +80,6 @@ tarno_model::save_state tarno_model::capture_save_state() {
   state.free_ctrl_numbers = free_ctrl_numbers;
   state.free_phys_numbers = free_phys_numbers;
   state.free_line_numbers = free_line_numbers;
-  state.tables_indexed = tables_indexed;
-  state.numcolumns_indexed = numcolumns_indexed;
-  state.charcolumns_indexed = charcolumns_indexed;
-  state.table_cell_count = table_cell_count;
-  state.numcolumn_cell_count = numcolumn_cell_count;
-  state.charcolumn_cell_count = charcolumn_cell_count;
-  state.table_meta = table_meta;
   return state;
 }
 
@@ -94,10 +87,7 @@ void tarno_model::restore_save_state(save_state& state) {
   try {
     input_file.discard_changes();
   } catch (const std::exception&) {
-    // The save's own failure is the one to report. The storage index is read
-    // again from whatever the image holds.
-    state.tables_indexed = state.numcolumns_indexed = state.charcolumns_indexed = false;
-    state.table_meta.clear();
+    // The save's own failure is the one to report.
   }
   for (const save_state::item_flags& kept : state.items) {
     kept.item->set_new(kept.is_new);
@@ -118,11 +108,7 @@ void tarno_model::restore_save_state(save_state& state) {
   free_ctrl_numbers = std::move(state.free_ctrl_numbers);
   free_phys_numbers = std::move(state.free_phys_numbers);
   free_line_numbers = std::move(state.free_line_numbers);
-  tables_indexed = state.tables_indexed;
-  numcolumns_indexed = state.numcolumns_indexed;
-  charcolumns_indexed = state.charcolumns_indexed;
-  table_cell_count = state.table_cell_count;
-  numcolumn_cell_count = state.numcolumn_cell_count;
-  charcolumn_cell_count = state.charcolumn_cell_count;
-  table_meta = std::move(state.table_meta);
+  // Indexed again from the file at the next use, as after a close.
+  tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
+  table_meta.clear();
 }

@@ -8,8 +8,9 @@
 #include "model/tarno_model.h"
 
 // The part of a case's memory that a save changes: the flags that tell the
-// next save what to write, the cells and keys it hands out, and the storage
-// index. Only items that a save writes (new or modified ones) are kept.
+// next save what to write, and the cells and keys it hands out. Only items
+// that a save writes (new or modified ones) are kept. The storage index is not
+// kept: after a failure it is read again from the file, as after a close.
 struct tarno_model::save_state {
   struct property_flags {
     tarno_property* property;
@@ -36,13 +37,6 @@ struct tarno_model::save_state {
   std::vector<int> free_ctrl_numbers;
   std::vector<int> free_phys_numbers;
   std::vector<int> free_line_numbers;
-  bool tables_indexed = false;
-  bool numcolumns_indexed = false;
-  bool charcolumns_indexed = false;
-  int table_cell_count = 0;
-  int numcolumn_cell_count = 0;
-  int charcolumn_cell_count = 0;
-  meta_map table_meta;
 
   // Keeps an item that the save will write, with its modified properties.
   template <typename Map>
