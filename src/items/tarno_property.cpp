@@ -171,7 +171,7 @@ void tarno_property::set_scalar(float v) {
   }
   value = v;
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 void tarno_property::set_scalar_by_ref(float& v) {
@@ -180,7 +180,7 @@ void tarno_property::set_scalar_by_ref(float& v) {
   }
   value = v;
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 void tarno_property::set_scalar(std::string text) {
@@ -192,7 +192,7 @@ void tarno_property::set_scalar(std::string text) {
   const auto position = found == choice_list.end() ? 1 : (found - choice_list.begin()) + 1;
   value = static_cast<float>(position);
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 std::string tarno_property::get_selected_item() const {
@@ -236,7 +236,7 @@ tarno_table& tarno_property::get_table() {
   if (!is_table_field()) {
     throw std::runtime_error(fixed->description + " is not a table");
   }
-  return table.ensure();
+  return own_table();
 }
 
 const tarno_table& tarno_property::get_table() const {
@@ -257,8 +257,30 @@ bool tarno_property::is_modified() const {
 
 void tarno_property::set_modified(bool flag) {
   modified = flag;
+  if (flag) {
+    changes.note();
+  }
   if (is_table_field() && (flag || table)) {
-    table.ensure().set_modified(flag);
+    own_table().set_modified(flag);
+  }
+}
+
+void tarno_property::mark_modified() {
+  modified = true;
+  changes.note();
+}
+
+tarno_table& tarno_property::own_table() {
+  if (!table) {
+    table.ensure().changes.bind(changes.get());
+  }
+  return *table;
+}
+
+void tarno_property::bind_changes(tarno_change_mark* mark) {
+  changes.bind(mark);
+  if (table) {
+    table->changes.bind(mark);
   }
 }
 
@@ -308,6 +330,6 @@ void tarno_property::copy_data(tarno_property source) {
   } else if (source.is_table_field()) {
     // A text column is a table like the numeric kinds: taking it through the
     // choice path would drop its rows from every copied item.
-    table.ensure().copy_table(source.table ? std::move(*source.table) : tarno_table());
+    own_table().copy_table(source.table ? std::move(*source.table) : tarno_table());
   }
 }

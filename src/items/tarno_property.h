@@ -199,7 +199,14 @@ class tarno_property {
     std::vector<element_links> elements;
   };
 
+  // The item's property map links its properties to the item's change mark.
+  friend class tarno_property_store;
+
   static const std::shared_ptr<fixed_part>& default_fixed();
+  void mark_modified();
+  // The table, made (and linked) on first use.
+  tarno_table& own_table();
+  void bind_changes(tarno_change_mark* mark);
   fixed_part& own_fixed();
   bool is_table_field() const;
   bool is_checked_input() const;
@@ -229,6 +236,7 @@ class tarno_property {
   bool specified;
   bool con_point_quant;
   bool disused;
+  tarno_change_link changes;
 };
 
 #endif  // TARNO_ITEMS_TARNO_PROPERTY_H_
