@@ -13,13 +13,27 @@ class tarno_copied_ptr {
   tarno_copied_ptr(const tarno_copied_ptr& other)
       : object(other.object ? std::make_unique<T>(*other.object) : nullptr) {}
   tarno_copied_ptr(tarno_copied_ptr&&) noexcept = default;
+  // Assignments keep an existing object where it is, so that references to it
+  // stay valid, as they would for a plain member.
   tarno_copied_ptr& operator=(const tarno_copied_ptr& other) {
-    if (this != &other) {
-      object = other.object ? std::make_unique<T>(*other.object) : nullptr;
+    if (this == &other) {
+      return *this;
+    }
+    if (object) {
+      *object = other.object ? *other.object : T();
+    } else if (other.object) {
+      object = std::make_unique<T>(*other.object);
     }
     return *this;
   }
-  tarno_copied_ptr& operator=(tarno_copied_ptr&&) noexcept = default;
+  tarno_copied_ptr& operator=(tarno_copied_ptr&& other) noexcept {
+    if (object) {
+      *object = other.object ? std::move(*other.object) : T();
+    } else {
+      object = std::move(other.object);
+    }
+    return *this;
+  }
   ~tarno_copied_ptr() = default;
 
   explicit operator bool() const { return object != nullptr; }

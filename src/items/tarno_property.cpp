@@ -271,10 +271,10 @@ void tarno_property::mark_modified() {
 }
 
 tarno_table& tarno_property::own_table() {
-  if (!table) {
-    table.ensure().changes.bind(changes.get());
-  }
-  return *table;
+  // Linked on every use: an assignment may have brought an unlinked one.
+  tarno_table& own = table.ensure();
+  own.changes.bind(changes.get());
+  return own;
 }
 
 void tarno_property::bind_changes(tarno_change_mark* mark) {

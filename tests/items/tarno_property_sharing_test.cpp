@@ -89,4 +89,18 @@ TEST_F(PropertySharing, CopiedItemsKeepValuesTablesAndFlagsApart) {
             (std::vector<float>{1.0F, 2.0F}));
 }
 
+TEST_F(PropertySharing, AHeldTableStaysTheTableOfItsPropertyThroughAnAssignment) {
+  tarno_component pipe = physical("PIPE", "P", "a");
+  tarno_table& held = pipe.get_property("Profile").get_table();
+  tarno_property other = physical("PIPE", "P", "b").get_property("Profile");
+  other.get_table().set_float_column("Height", {4.0F});
+  pipe.reset_modified();
+  pipe["Profile"] = other;
+  EXPECT_EQ(&pipe.get_property("Profile").get_table(), &held);
+  EXPECT_EQ(held.get_float_column("Height"), std::vector<float>{4.0F});
+  pipe.reset_modified();
+  held.set_float_column("Height", {6.0F});
+  EXPECT_TRUE(pipe.is_modified());
+}
+
 }  // namespace
