@@ -158,6 +158,9 @@ bool tarno_item::is_modified() {
   if (modified) {
     return true;
   }
+  if (!properties.may_have_changed()) {
+    return false;
+  }
   for (auto& [description, property] : properties) {
     if (property.get_property_type() == HIS && property.is_modified()) {
       return true;
@@ -219,11 +222,14 @@ void tarno_item::set_modified(bool flag) {
 }
 
 void tarno_item::reset_modified() {
-  for (auto& [description, property] : properties) {
-    property.set_modified(false);
-    if (is_table_field(property.get_property_spec_inp_fld())) {
-      property.get_table().set_modified(false);
+  if (properties.may_have_changed()) {
+    for (auto& [description, property] : properties) {
+      property.set_modified(false);
+      if (is_table_field(property.get_property_spec_inp_fld())) {
+        property.get_table().set_modified(false);
+      }
     }
+    properties.clear_changes();
   }
   modified = false;
 }

@@ -11,6 +11,7 @@
 #include "items/tarno_message.h"
 #include "items/tarno_prop_template.h"
 #include "items/tarno_property.h"
+#include "items/tarno_property_store.h"
 #include "items/tarno_type.h"
 
 // The polymorphic base of every network element of a case: kind, key and
@@ -159,6 +160,10 @@ class tarno_item {
   std::vector<tarno_property*> get_all_properties();
 
  protected:
+  // The case file writers skip the properties of items the store reports
+  // unchanged.
+  friend class tarno_model;
+
   static const std::string_view _object_name;
 
   enum class requirement { not_required, required, loops };
@@ -192,7 +197,7 @@ class tarno_item {
   int sequence_number = 0;
   std::string ref_id;
   std::string material_name;
-  property_map properties;
+  tarno_property_store properties;
   bool new_flag = false;
   int group_index = 0;
   // Set by the case reader and the writer of new items before any use.

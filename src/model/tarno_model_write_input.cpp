@@ -134,18 +134,23 @@ void tarno_model::save_phys_comp_input() {
     return;
   }
   for (auto& [key, component] : phys_comps) {
-    if (component.is_pipe()) {
-      component.fill_profile_table();
-    }
     const int h = component.get_comp_num();
     const bool was_new = component.is_new();
+    // Without a changed property neither the profile nor the arrays have
+    // anything to take in.
+    const bool inputs_changed = component.properties.may_have_changed();
+    if (component.is_pipe() && inputs_changed) {
+      component.fill_profile_table();
+    }
     // A new item is written whole: a reused cell must not keep the deleted
     // item's texts.
     if (was_new || component.is_modified()) {
       write_phys_descriptive(component, h);
     }
     component.set_new(false);
-    write_phys_specs(component, h, was_new);
+    if (was_new || inputs_changed) {
+      write_phys_specs(component, h, was_new);
+    }
   }
 }
 
@@ -265,7 +270,9 @@ void tarno_model::save_ctrl_comp_input(tarno_component& component) {
     values.push_back({"C_comp_hcomp_con", code});
     write_cell(input_file, group, m, values);
   }
-  write_ctrl_specs(component, m, was_new);
+  if (was_new || component.properties.may_have_changed()) {
+    write_ctrl_specs(component, m, was_new);
+  }
 }
 
 std::pair<std::string, int> tarno_model::ctrl_link(tarno_component& component) {
@@ -365,6 +372,9 @@ void tarno_model::save_node_input(tarno_node& node, bool placed_now) {
     values.push_back({"User_name", node.get_user_name()});
     values.push_back({"Abs_position", position_pair(node)});
     write_cell(input_file, group, cell, values);
+  }
+  if (!placed_now && !node.properties.may_have_changed()) {
+    return;
   }
   std::vector<tarno_property*> taking_part;
   for (auto& [description, property] : node) {
