@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <vobex/vobex_testing.h>
+
+#include "file_access/vobex_exception.h"
 #include "tarno_model_test_support.h"
 
 namespace {
@@ -229,14 +232,13 @@ TEST_F(ModifiedState, AFailedSaveKeepsTheEditUntilASaveSucceeds) {
   case_items c = items(*model);
   c.pipe.get_property("Inner diameter").set_scalar(0.22F);
   c.node.get_property("Elevation").set_scalar(4.0F);
-  // A keyword list that no longer fits its element once quoted.
-  c.pipe.add_keyword(std::string(22, 'a') + " b");
-  c.pipe.add_keyword(std::string(22, 'c') + " d");
-  EXPECT_THROW(model->save_model_input(), std::runtime_error);
+  // The file library fails part-way through the save.
+  vobex_test_fail_call(20);
+  EXPECT_THROW(model->save_model_input(), vobex_exception);
+  vobex_test_fail_call(0);
   EXPECT_TRUE(c.pipe.is_modified());
   EXPECT_TRUE(model->is_modified());
 
-  c.pipe.clear_keywords();
   model->save_model_input();
   EXPECT_FALSE(model->is_modified());
   std::unique_ptr<tarno_model> reopened = open();
