@@ -327,8 +327,8 @@ TEST_F(TarnoEngine, ValuesFollowTheFlowModel) {
   const flow_model::flow_case model = flow_model::flow_case::load(net.path(), TARNO_BIN_DIR);
   const auto& pipe = model.items()[static_cast<std::size_t>(model.find_component("P", "P1"))];
   const double sum = pipe.saved_input_sum();
-  const int ordinal = pipe.quantities[static_cast<std::size_t>(pipe.find("Head 2"))].ordinal;
-  const int along = pipe.quantities[static_cast<std::size_t>(pipe.find("Head"))].ordinal;
+  const int ordinal = pipe.at(pipe.find("Head 2")).ordinal;
+  const int along = pipe.at(pipe.find("Head")).ordinal;
   EXPECT_DOUBLE_EQ(engine->get_value("P P1", "Head 2"), sum + ordinal + 0.2);
   EXPECT_DOUBLE_EQ(engine->get_value(net.pipe(), "Head 2"), sum + ordinal + 0.2);
   EXPECT_DOUBLE_EQ(engine->get_value("GENERAL", "Simulation time"), 10.0);

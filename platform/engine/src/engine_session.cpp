@@ -1,5 +1,6 @@
 #include "engine_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flow_model/flow_values.h"
@@ -43,12 +44,8 @@ int engine_session::load_data() {
   }
   std::vector<live_item> live(loaded->items().size());
   for (std::size_t i = 0; i < live.size(); ++i) {
-    const flow_model::item& of = loaded->items()[i];
-    live[i].values.reserve(of.quantities.size());
-    for (const flow_model::quantity& q : of.quantities) {
-      live[i].values.push_back(q.kind == flow_model::quantity_kind::input ? q.saved : std::nan(""));
-    }
-    live[i].input_sum = of.saved_input_sum();
+    live[i].inputs = loaded->items()[i].saved;
+    live[i].input_sum = loaded->items()[i].saved_input_sum();
   }
   case_ = std::move(loaded);
   live_ = std::move(live);
@@ -134,7 +131,7 @@ int engine_session::main_final() {
   case_.reset();
   live_.clear();
   changed_items_.clear();
-  held_outputs_.clear();
+  held_items_.clear();
   step_ = 0;
   steady_computed_ = false;
   current_time_ = 0.0;
@@ -160,7 +157,7 @@ int engine_session::quantity_of(int item, int handle) const {
     return -1;
   }
   const int index = handle & kIndexMask;
-  const auto count = live_[static_cast<std::size_t>(item)].values.size();
+  const auto count = case_->items()[static_cast<std::size_t>(item)].quantities().size();
   return index < static_cast<int>(count) ? index : -1;
 }
 
@@ -183,12 +180,20 @@ int engine_session::property_handle(int component, const std::string& quantity) 
 
 double engine_session::output(int item, int quantity, int point) const {
   const flow_model::item& of = case_->items()[static_cast<std::size_t>(item)];
-  const flow_model::quantity& q = of.quantities[static_cast<std::size_t>(quantity)];
+  const flow_model::quantity& q = of.at(quantity);
   if (q.kind == flow_model::quantity_kind::element_count) {
     return of.elements;
   }
   return flow_model::output_value(live_[static_cast<std::size_t>(item)].input_sum, q.ordinal,
                                   q.along ? point : q.point, q.species, step_);
+}
+
+const double* engine_session::held(int item, int quantity) const {
+  for (const auto& [q, value] : live_[static_cast<std::size_t>(item)].held) {
+    if (q == quantity)
+      return &value;
+  }
+  return nullptr;
 }
 
 int engine_session::get_value(int component, int property, double& value) const {
@@ -200,12 +205,13 @@ int engine_session::get_value(int component, int property, double& value) const 
   if (q < 0) {
     return TRN_E_QUANTITY;
   }
-  const double held = live_[static_cast<std::size_t>(item)].values[static_cast<std::size_t>(q)];
-  value = std::isnan(held) && case_->items()[static_cast<std::size_t>(item)]
-                                      .quantities[static_cast<std::size_t>(q)]
-                                      .kind != flow_model::quantity_kind::input
-              ? output(item, q, 1)
-              : held;
+  const int input = case_->items()[static_cast<std::size_t>(item)].at(q).input;
+  if (input >= 0) {
+    value = live_[static_cast<std::size_t>(item)].inputs[static_cast<std::size_t>(input)];
+    return 0;
+  }
+  const double* set = held(item, q);
+  value = set != nullptr ? *set : output(item, q, 1);
   return 0;
 }
 
@@ -222,18 +228,25 @@ int engine_session::set_value(int component, int property, double value) {
     return TRN_E_NOT_FINITE;
   }
   live_item& live = live_[static_cast<std::size_t>(item)];
-  const bool input =
-      case_->items()[static_cast<std::size_t>(item)].quantities[static_cast<std::size_t>(q)].kind ==
-      flow_model::quantity_kind::input;
-  const bool was_held = !std::isnan(live.values[static_cast<std::size_t>(q)]);
-  live.values[static_cast<std::size_t>(q)] = value;
-  if (input && !live.inputs_changed) {
-    live.inputs_changed = true;
-    changed_items_.push_back(item);
+  const int input = case_->items()[static_cast<std::size_t>(item)].at(q).input;
+  if (input >= 0) {
+    live.inputs[static_cast<std::size_t>(input)] = value;
+    if (!live.inputs_changed) {
+      live.inputs_changed = true;
+      changed_items_.push_back(item);
+    }
+    return 0;
   }
-  if (!input && !was_held) {
-    held_outputs_.emplace_back(item, q);
+  for (auto& [held_q, held_value] : live.held) {
+    if (held_q == q) {
+      held_value = value;
+      return 0;
+    }
   }
+  if (live.held.empty()) {
+    held_items_.push_back(item);
+  }
+  live.held.emplace_back(q, value);
   return 0;
 }
 
@@ -251,11 +264,14 @@ int engine_session::get_vector(int component, int property, double* values, int 
   if (room < count) {
     return TRN_E_ROOM;
   }
-  const double held = live_[static_cast<std::size_t>(item)].values[static_cast<std::size_t>(q)];
-  const bool input =
-      of.quantities[static_cast<std::size_t>(q)].kind == flow_model::quantity_kind::input;
+  if (of.at(q).input >= 0 || held(item, q) != nullptr) {
+    double value = 0.0;
+    get_value(component, property, value);
+    std::fill(values, values + count, value);
+    return 0;
+  }
   for (int p = 1; p <= count; ++p) {
-    values[p - 1] = input || !std::isnan(held) ? held : output(item, q, p);
+    values[p - 1] = output(item, q, p);
   }
   return 0;
 }
@@ -263,25 +279,25 @@ int engine_session::get_vector(int component, int property, double* values, int 
 void engine_session::recompute() {
   for (int item : changed_items_) {
     live_item& live = live_[static_cast<std::size_t>(item)];
-    const auto& quantities = case_->items()[static_cast<std::size_t>(item)].quantities;
     live.input_sum = 0.0;
-    for (std::size_t q = 0; q < quantities.size(); ++q) {
-      if (quantities[q].kind == flow_model::quantity_kind::input && !std::isnan(live.values[q])) {
-        live.input_sum += live.values[q];
+    for (double value : live.inputs) {
+      if (!std::isnan(value)) {
+        live.input_sum += value;
       }
     }
     live.inputs_changed = false;
   }
   changed_items_.clear();
-  for (const auto& [item, q] : held_outputs_) {
-    live_[static_cast<std::size_t>(item)].values[static_cast<std::size_t>(q)] = std::nan("");
+  for (int item : held_items_) {
+    live_[static_cast<std::size_t>(item)].held.clear();
   }
-  held_outputs_.clear();
+  held_items_.clear();
 }
 
 double engine_session::general_value(const char* name) const {
-  const int q = case_->items()[0].find(name);
-  return q < 0 ? 0.0 : live_[0].values[static_cast<std::size_t>(q)];
+  const flow_model::item& general = case_->items()[0];
+  const int q = general.find(name);
+  return q < 0 ? 0.0 : live_[0].inputs[static_cast<std::size_t>(general.at(q).input)];
 }
 
 int engine_session::time(clock which, double& value) const {

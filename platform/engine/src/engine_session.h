@@ -49,8 +49,9 @@ class engine_session {
 
  private:
   struct live_item {
-    std::vector<double> values;  // inputs in force; set outputs (NaN: none held)
-    double input_sum = 0.0;      // the inputs as of the last computation
+    std::vector<double> inputs;                // in force, by quantity::input; NaN: no value
+    std::vector<std::pair<int, double>> held;  // set outputs until the next computation
+    double input_sum = 0.0;                    // the inputs as of the last computation
     bool inputs_changed = false;
   };
 
@@ -59,6 +60,8 @@ class engine_session {
   int item_of(int handle) const;
   int quantity_of(int item, int handle) const;
   double output(int item, int quantity, int point) const;
+  // A value set for a non-input quantity and not yet recomputed, or null.
+  const double* held(int item, int quantity) const;
   // Recomputes from the inputs in force: sums of changed items, set outputs dropped.
   void recompute();
   double general_value(const char* name) const;
@@ -69,7 +72,7 @@ class engine_session {
   std::unique_ptr<flow_model::flow_case> case_;
   std::vector<live_item> live_;
   std::vector<int> changed_items_;
-  std::vector<std::pair<int, int>> held_outputs_;
+  std::vector<int> held_items_;
   int step_ = 0;
   double current_time_ = 0.0;
   // Handles carry the computation they belong to, so those of an earlier one
