@@ -65,12 +65,8 @@ comp_handle_entry& tarno_engine::handles_for(const std::string& component,
   return entry->second;
 }
 
-double tarno_engine::get_value(std::string component, std::string quantity) {
-  int property = 0;
-  const int handle = handles_for(component, quantity, property).handle;
-  const std::int32_t count = 1;
-  double value = 0.0;
-  const int result = TRN_GETVALUES(&handle, &property, &value, &count);
+void tarno_engine::check_value_result(int result, const std::string& component,
+                                      const std::string& quantity) {
   if (result == -1) {
     throw std::runtime_error(component + " does not exists");
   }
@@ -80,6 +76,14 @@ double tarno_engine::get_value(std::string component, std::string quantity) {
   if (result != 0) {
     throw std::runtime_error("Unknown error");
   }
+}
+
+double tarno_engine::get_value(std::string component, std::string quantity) {
+  int property = 0;
+  const int handle = handles_for(component, quantity, property).handle;
+  const std::int32_t count = 1;
+  double value = 0.0;
+  check_value_result(TRN_GETVALUES(&handle, &property, &value, &count), component, quantity);
   return value;
 }
 
@@ -91,16 +95,7 @@ void tarno_engine::set_value(std::string& component, std::string& quantity, doub
   int property = 0;
   const int handle = handles_for(component, quantity, property).handle;
   const std::int32_t count = 1;
-  const int result = TRN_SETVALUES(&handle, &property, &value, &count);
-  if (result == -1) {
-    throw std::runtime_error(component + " does not exists");
-  }
-  if (result == -2) {
-    throw std::runtime_error(quantity + " does not exists");
-  }
-  if (result != 0) {
-    throw std::runtime_error("Unknown error");
-  }
+  check_value_result(TRN_SETVALUES(&handle, &property, &value, &count), component, quantity);
 }
 
 void tarno_engine::set_value(tarno_component& component, std::string& quantity, double value) {
@@ -140,26 +135,24 @@ std::vector<double> tarno_engine::get_vector(tarno_component& component, std::st
 
 // The result codes of the time entries are not looked at: an engine that
 // writes nothing gives 0.
-double tarno_engine::get_start_time() const {
+double tarno_engine::engine_time(int (*entry)(double*)) {
   double time = 0.0;
-  TRN_GET_START_TIME(&time);
+  entry(&time);
   return time;
+}
+
+double tarno_engine::get_start_time() const {
+  return engine_time(TRN_GET_START_TIME);
 }
 
 double tarno_engine::get_end_time() const {
-  double time = 0.0;
-  TRN_GET_END_TIME(&time);
-  return time;
+  return engine_time(TRN_GET_END_TIME);
 }
 
 double tarno_engine::get_current_time() const {
-  double time = 0.0;
-  TRN_GET_CURRENT_TIME(&time);
-  return time;
+  return engine_time(TRN_GET_CURRENT_TIME);
 }
 
 double tarno_engine::get_delta_t() const {
-  double time = 0.0;
-  TRN_GET_DELTA_T(&time);
-  return time;
+  return engine_time(TRN_GET_DELTA_T);
 }

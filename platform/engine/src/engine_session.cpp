@@ -54,22 +54,21 @@ int engine_session::load_data() {
   return 0;
 }
 
-int engine_session::steady_data_init() {
-  if (state_ != state::loaded) {
+int engine_session::advance(std::initializer_list<state> from, state to) {
+  if (std::find(from.begin(), from.end(), state_) == from.end()) {
     return TRN_E_STATE;
   }
-  state_ = state::steady_data;
+  state_ = to;
   return 0;
+}
+
+int engine_session::steady_data_init() {
+  return advance({state::loaded}, state::steady_data);
 }
 
 // A second steady computation starts over; one that failed may be retried.
 int engine_session::steady_comp_init() {
-  if (state_ != state::steady_data && state_ != state::steady_init &&
-      state_ != state::steady_done) {
-    return TRN_E_STATE;
-  }
-  state_ = state::steady_init;
-  return 0;
+  return advance({state::steady_data, state::steady_init, state::steady_done}, state::steady_init);
 }
 
 int engine_session::steady_compute() {
@@ -84,12 +83,7 @@ int engine_session::steady_compute() {
 }
 
 int engine_session::steady_final() {
-  if (state_ != state::steady_data && state_ != state::steady_init &&
-      state_ != state::steady_done) {
-    return TRN_E_STATE;
-  }
-  state_ = state::steady_final;
-  return 0;
+  return advance({state::steady_data, state::steady_init, state::steady_done}, state::steady_final);
 }
 
 int engine_session::unsteady_init() {
@@ -117,11 +111,7 @@ int engine_session::unsteady_compute(int step) {
 }
 
 int engine_session::unsteady_final() {
-  if (state_ != state::unsteady) {
-    return TRN_E_STATE;
-  }
-  state_ = state::unsteady_final;
-  return 0;
+  return advance({state::unsteady}, state::unsteady_final);
 }
 
 int engine_session::main_final() {

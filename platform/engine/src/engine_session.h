@@ -1,6 +1,7 @@
 #ifndef TARNO_ENGINE_ENGINE_SESSION_H_
 #define TARNO_ENGINE_ENGINE_SESSION_H_
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +56,8 @@ class engine_session {
     bool inputs_changed = false;
   };
 
+  // Moves to `to` from one of the states `from`; TRN_E_STATE otherwise.
+  int advance(std::initializer_list<state> from, state to);
   bool has_data() const;
   // Item index of a handle of this computation, or -1.
   int item_of(int handle) const;
