@@ -451,3 +451,24 @@ TEST_F(TarnoEngine, CasePathSplitting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine holds no descriptor of the case: a new case made on the
+// attached path mid-run is what the next attach reads.
+TEST_F(TarnoEngine, NewCaseOnTheAttachedPathMidRunGivesATemplateCase) {
+  attach();
+  engine->run_steady();
+  engine->run_time_step();
+  net.model().new_tarno_case(net.path());
+  attach();
+  EXPECT_EQ(TRN_GETCOMPONENTHANDLE("P", "P1", 1, 2), -1);
+  EXPECT_EQ(message_of([&] { engine->get_value("P P1", "Head 1"); }),
+            "P P1does not exist in TarnoModel object");
+  EXPECT_DOUBLE_EQ(engine->get_value("GENERAL", "Simulation time"), 10.0);
+  engine->run_steady();
+  engine->run_time_step();
+  EXPECT_EQ(tarno_engine_test_peer::of(*engine).step, 1);
+}
+
+}  // namespace
