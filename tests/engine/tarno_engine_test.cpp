@@ -472,3 +472,22 @@ TEST_F(TarnoEngine, NewCaseOnTheAttachedPathMidRunGivesATemplateCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// -3 from the property lookup names the component handle.
+TEST_F(TarnoEngine, PropertyLookupOfAnUnknownHandleNamesIt) {
+  attach();
+  const int handle = TRN_GETCOMPONENTHANDLE("P", "P1", 1, 2);
+  trn_test_fail_once("TRN_GETPROPERTYHANDLE", -3);
+  EXPECT_EQ(message_of([&] { engine->get_value("P P1", "Head 1"); }),
+            std::to_string(handle) + " does not exist");
+  // The component handle stays cached; the quantity is asked again.
+  EXPECT_GT(engine->get_value("P P1", "Head 1"), 0.0);
+  int components = 0;
+  for (const trn_call& call : trn_test_journal())
+    components += call.entry == "TRN_GETCOMPONENTHANDLE";
+  EXPECT_EQ(components, 2);  // the test's own and the driver's one
+}
+
+}  // namespace
