@@ -114,6 +114,12 @@ class case_builder {
     made.prefix = data.prefix;
     made.name = record.name;
     made.elements = data.pipe ? record.elements : 0;
+    // Counts size the values along a pipe: a damaged one is refused here.
+    if (made.elements < 0 || made.elements > max_elements) {
+      throw flow_error("Pipe element count " + std::to_string(made.elements) + " of " +
+                       made.prefix + " " + made.name + " is not 0 to " +
+                       std::to_string(max_elements));
+    }
     made.list = list_of(kind, record.class_key, data);
     made.saved.reserve(data.inputs.size());
     for (const input_slot& slot : data.inputs) {

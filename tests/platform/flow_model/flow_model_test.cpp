@@ -9,6 +9,7 @@
 #include "definitions/globvar_definitions.h"
 #include "flow_model/flow_case.h"
 #include "flow_model/flow_values.h"
+#include "vobex/vobex.h"
 
 namespace {
 
@@ -97,10 +98,23 @@ TEST(FlowValues, FollowTheDocumentedFormula) {
   EXPECT_EQ(flow_model::step_at(t, 0.1), 10);
 }
 
-TEST(FlowCase, MissingFilesAreFlowErrors) {
+TEST(FlowCase, MissingFilesAndDamagedCountsAreFlowErrors) {
   engine_test::small_network net;
   EXPECT_THROW(flow_case::load(net.dir() + "none.tri", TARNO_BIN_DIR), flow_model::flow_error);
   EXPECT_THROW(flow_case::load(net.path(), net.dir()), flow_model::flow_error);
+  net.destroy();
+  for (int count : {-5, 1000001, 2147483647}) {
+    int fd = 0;
+    ASSERT_EQ(vobex_open(&fd, net.path().c_str(), net.path().c_str(), ' ', 'u'), 0);
+    int cells = 0;
+    ASSERT_EQ(vobex_max_cell_index(&fd, "H_COMPONENTS", &cells), 0);
+    const int index[15] = {1, cells, 1};
+    const std::vector<int> counts(static_cast<std::size_t>(cells), count);
+    ASSERT_EQ(vobex_put_elements(&fd, "H_COMPONENTS", "N_elements", index, nullptr, counts.data()),
+              0);
+    ASSERT_EQ(vobex_close(&fd), 0);
+    EXPECT_THROW(flow_case::load(net.path(), TARNO_BIN_DIR), flow_model::flow_error) << count;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ class flow_case {
 
 // Largest species number of the composition quantities.
 inline constexpr int max_species = 20;
+// Largest element count of a pipe that a case may hold.
+inline constexpr int max_elements = 1000000;
 
 }  // namespace flow_model
 
