@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
+#include "engine/tarno_engine.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
 #include "model/keyword_list.h"
@@ -55,6 +56,8 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
 }
 
 tarno_model::~tarno_model() {
+  // An engine attached to this case must not look it up once it is gone.
+  tarno_engine::model_destroyed(this);
   close_quietly();
 }
 
