@@ -275,6 +275,18 @@ class tarno_model {
   // The version text of the computation programs, without trailing blanks.
   std::string get_tarno_version();
 
+  // Queries and pipe editing: routes by keyword, validation, splitting and
+  // merging pipes.
+  //
+  // Complete name to the descriptions of required inputs without a value;
+  // items with nothing missing and disused items are left out. A failure of
+  // an item's check ends the query with a message naming the item.
+  std::unordered_map<std::string, std::vector<std::string>> validate_model_input();
+  // Complete name to the open hydraulic points of a physical component, the
+  // required input channels without a line of a control component, or [0]
+  // for a node without components. Disused items are left out.
+  std::unordered_map<std::string, std::vector<int>> validate_connectivity();
+
  private:
   friend class tarno_model_test_peer;
 
