@@ -278,6 +278,12 @@ class tarno_model {
   // Queries and pipe editing: routes by keyword, validation, splitting and
   // merging pipes.
   //
+  // The physical components carrying keyword, chained from one end through
+  // shared nodes; one direction per component after the first (+1 when the
+  // route enters it at point 1) is appended to directions, and the route is
+  // reversed when all of directions sums below 0. invalid_argument when no
+  // component carries it, runtime_error when they form no chain or ring.
+  std::vector<tarno_component*> get_route(std::string keyword, std::vector<int>& directions);
   // Complete name to the descriptions of required inputs without a value;
   // items with nothing missing and disused items are left out. A failure of
   // an item's check ends the query with a message naming the item.
