@@ -292,6 +292,16 @@ class tarno_model {
   // required input channels without a line of a control component, or [0]
   // for a node without components. Disused items are left out.
   std::unordered_map<std::string, std::vector<int>> validate_connectivity();
+  // Cuts the pipe at location (above 0, below its length) into the pipe and
+  // a copy that takes the rest, with a new node between them; sensors beyond
+  // the cut follow the copy. Returns the case's new node. Every check runs
+  // first: a refused split changes nothing (invalid_argument).
+  tarno_node& split_pipe(tarno_component& pipe, float location);
+  // Joins second into first at their shared node, which must carry no other
+  // physical component; the node and second are deleted and their sensors
+  // moved onto first. option 0 gives the wave speed by storage capacity, 1
+  // by travel time. Every check runs first: a refused merge changes nothing.
+  void merge_pipes(tarno_component& first, tarno_component& second, int option);
 
  private:
   friend class tarno_model_test_peer;
