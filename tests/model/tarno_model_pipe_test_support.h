@@ -87,7 +87,8 @@ inline case_state snapshot(tarno_model& model, tarno_model_test_peer& peer) {
     }
     if (component->is_pipe()) {
       std::vector<column> profile = component->get_property("Profile").get_table().get_float_data();
-      profile.push_back({component->get_property("Length").get_scalar_float()});
+      const tarno_property& length = component->get_property("Length");
+      profile.push_back({length.get_spec_status() ? length.get_scalar_float() : -1.0F});
       state.profiles[key] = profile;
     } else if (component->contains_property("Meas location")) {
       state.profiles[key] = {{scalar(*component, "Meas location")}};

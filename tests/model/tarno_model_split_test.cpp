@@ -203,4 +203,62 @@ TEST_F(TarnoModelSplit, RefusalsChangeNothing) {
   }
 }
 
+// Splitting and merging the halves again gives the pipe back, also when
+// the case is saved and reopened between the steps.
+TEST_F(TarnoModelSplit, MergingTheHalvesGivesThePipeBack) {
+  for (const char* mode : {"Length", "xyz", "xyz dif"}) {
+    for (bool reopen : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (reopen ? ", reopened" : ""));
+      SetUp();
+      along.clear();
+      build(mode);
+      const column heights = profile_column(*pipe, "Height");
+      const column distances = profile_column(*pipe, "S-distance");
+      std::vector<std::string> sensors;
+      for (tarno_component* sensor : {at_start, at_end, along[0], along[1], along[2]}) {
+        sensors.push_back(sensor->get_complete_name_spec());
+      }
+      const std::string path = model->get_case_path();
+      auto reopened = [&] {
+        if (reopen) {
+          model->save_model_input();
+          peer.reset();
+          model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
+          peer = std::make_unique<tarno_model_test_peer>(*model);
+        }
+      };
+
+      model->split_pipe(*pipe, 70.0F);
+      reopened();
+      model->merge_pipes(model->get_component("P A"), model->get_component("P A_0"), 1);
+      reopened();
+
+      tarno_component& joined = model->get_component("P A");
+      EXPECT_FALSE(model->component_exists("P A_0"));
+      EXPECT_NEAR(scalar(joined, "Length"), pipe_length, 1e-3);
+      EXPECT_NEAR(scalar(joined, "Inner diameter"), 0.3F, 1e-6);
+      // The cut may stay as a row of the profile.
+      column merged_heights = profile_column(joined, "Height");
+      column merged_distances = profile_column(joined, "S-distance");
+      for (std::size_t i = 0; i < merged_distances.size(); ++i) {
+        if (std::fabs(merged_distances[i] - 70.0F) < 1e-3F) {
+          merged_heights.erase(merged_heights.begin() + static_cast<long>(i));
+          merged_distances.erase(merged_distances.begin() + static_cast<long>(i));
+          break;
+        }
+      }
+      pipe_test::expect_near(merged_heights, heights, 1e-3F);
+      pipe_test::expect_near(merged_distances, distances, 1e-3F);
+      const int points[] = {1, 2, 3, 3, 3};
+      const float locations[] = {0.0F, 0.0F, 0.5F, 50.0F, 139.5F};
+      for (std::size_t i = 0; i < sensors.size(); ++i) {
+        const pipe_test::measured now = pipe_test::measured_by(model->get_component(sensors[i]));
+        EXPECT_EQ(now.component, &joined) << sensors[i];
+        EXPECT_EQ(now.point, points[i]) << sensors[i];
+        EXPECT_NEAR(now.location, locations[i], 1e-3) << sensors[i];
+      }
+    }
+  }
+}
+
 }  // namespace
