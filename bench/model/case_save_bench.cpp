@@ -13,46 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "chain_case.h"
 #include "model/tarno_model.h"
 
 namespace {
 
+using chain_case::bench_dir;
+using chain_case::bin_dir;
+using chain_case::set_profile;
+
 constexpr int pipe_count = 10000;
-constexpr int profile_points = 12;
-
-std::string bin_dir() {
-  return TARNO_BIN_DIR;
-}
-
-class bench_dir {
- public:
-  bench_dir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarno_bench_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern + "/";
-  }
-  ~bench_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void set_profile(tarno_component& pipe, float offset) {
-  std::vector<float> x(profile_points);
-  std::vector<float> h(profile_points);
-  for (int i = 0; i < profile_points; ++i) {
-    x[static_cast<std::size_t>(i)] = 10.0F * static_cast<float>(i);
-    h[static_cast<std::size_t>(i)] = offset + 0.5F * static_cast<float>(i % 3);
-  }
-  tarno_table& profile = pipe.get_property("Profile").get_table();
-  profile.set_float_column("X-distance", x);
-  profile.set_float_column("Height", h);
-}
 
 // The generated case, made once per run; each benchmark works on a copy.
 const std::string& generated_case() {
@@ -60,17 +30,7 @@ const std::string& generated_case() {
   static const std::string path = [] {
     const std::string case_path = dir.path() + "chain.tri";
     tarno_model model(case_path, bin_dir());
-    tarno_component* previous = nullptr;
-    for (int i = 0; i < pipe_count; ++i) {
-      tarno_component& pipe = model.add_component("Pipe", {static_cast<float>(i), 0.0F});
-      pipe.get_property("Geometry input").set_scalar(std::string("l-h"));
-      pipe.get_property("Inner diameter").set_scalar(0.3F);
-      set_profile(pipe, static_cast<float>(i));
-      if (previous != nullptr) {
-        model.connect(*previous, 2, pipe, 1);
-      }
-      previous = &pipe;
-    }
+    chain_case::build_chain(model, pipe_count);
     model.save_model_input();
     return case_path;
   }();
