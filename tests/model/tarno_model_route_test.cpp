@@ -159,4 +159,17 @@ TEST_F(TarnoModelRoute, Refusals) {
   EXPECT_EQ(directions, std::vector<int>{7});
 }
 
+// The new half of a split pipe carries its keywords: the route runs on
+// through both halves.
+TEST_F(TarnoModelRoute, ASplitPipeStaysOnTheRoute) {
+  build({{"A", 1, 2}, {"B", 2, 3}, {"C", 3, 4}});
+  by_name["B"]->get_property("Length").set_scalar(100.0F);
+  tarno_node& cut = model->split_pipe(*by_name["B"], 40.0F);
+  by_name["B_0"] = &model->get_component("P B_0");
+  std::vector<int> directions;
+  const std::vector<std::string> route = names(model->get_route("line", directions));
+  EXPECT_EQ(route, (std::vector<std::string>{"A", "B", "B_0", "C"}));
+  EXPECT_EQ(&by_name["B_0"]->get_connected_node(1), &cut);
+}
+
 }  // namespace
