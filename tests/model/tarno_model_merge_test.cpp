@@ -38,8 +38,10 @@ class TarnoModelMerge : public edit_test::edit_case {
  public:
   // Pipes "P" (first) and "Q" meeting at first's point a and second's
   // point b, with sensors at every point, along both and on the shared node.
-  void build(const std::string& first_mode, const std::string& second_mode, int a, int b) {
-    first = &pipe("P", first_mode, first_mode == "l-h" ? first_lh : first_xyz, 8.0F, a == 1);
+  void build(const std::string& first_mode, const std::string& second_mode, int a, int b,
+             const std::string& first_type = "Pipe") {
+    first = &pipe("P", first_mode, first_mode == "l-h" ? first_lh : first_xyz, 8.0F, a == 1,
+                  first_type);
     second = &pipe("Q", second_mode, second_mode == "l-h" ? second_lh : second_xyz, 10.0F, b == 2);
     free_end = &model->add_node("Hydraulic node", {0.0F, 0.0F});
     shared = &model->add_node("Hydraulic node", {5.0F, 0.0F});
@@ -65,9 +67,16 @@ class TarnoModelMerge : public edit_test::edit_case {
   }
 
   tarno_component& pipe(const std::string& name, const std::string& mode,
-                        const pipe_test::geometry& path, float length, bool reverse) {
-    tarno_component& made = model->add_component("Pipe", {0.0F, 0.0F}, name);
-    made.get_property("Inner diameter").set_scalar(name == "P" ? 0.3F : 0.5F);
+                        const pipe_test::geometry& path, float length, bool reverse,
+                        const std::string& type = "Pipe") {
+    tarno_component& made = model->add_component(type, {0.0F, 0.0F}, name);
+    if (type == "Pipe") {
+      made.get_property("Inner diameter").set_scalar(name == "P" ? 0.3F : 0.5F);
+    } else {
+      made.get_property("Inner width").set_scalar(2.0F);
+      made.get_property("Inner height").set_scalar(3.0F);
+      made.get_property("Fillet size").set_scalar(0.5F);
+    }
     made.get_property("Wave speed mode").set_scalar(std::string("Specified"));
     made.get_property("Specified wave speed").set_scalar(name == "P" ? 1000.0F : 1200.0F);
     pipe_test::set_profile(made, mode, reverse ? reversed(path, mode) : path, length);
@@ -237,6 +246,17 @@ TEST_F(TarnoModelMerge, RefusalsChangeNothing) {
     EXPECT_EQ(raised, text);
     EXPECT_TRUE(pipe_test::snapshot(*model, *peer) == before);
   }
+}
+
+// A rectangle ignores the diameter: the merged pipe becomes a circle of
+// the mean area.
+TEST_F(TarnoModelMerge, ARectangularFirstPipeBecomesACircleOfTheMeanArea) {
+  build("xyz", "xyz", 2, 1, "Rectangular conduit");
+  const float mean = (5.5F * 8.0F + 0.25F * static_cast<float>(M_PI) / 4 * 10.0F) / 18.0F;
+  model->merge_pipes(*first, *second, 1);
+  EXPECT_EQ(first->get_property("Cross section").get_scalar_str(), "Circle");
+  EXPECT_NEAR(first->get_area(), mean, 1e-5);
+  EXPECT_TRUE(first->validate_input(peer->get_view_mask()).empty());
 }
 
 }  // namespace
