@@ -94,4 +94,13 @@ TEST_F(TarnoModelValidate, MissingInputsAndDisusedItems) {
   EXPECT_EQ(model->validate_connectivity(), point_report{});
 }
 
+TEST_F(TarnoModelValidate, AFailingCheckNamesTheItem) {
+  tarno_component& broken = pipe("broken");
+  // An input whose visibility hangs on a property the pipe lacks.
+  broken["Orphan"] = tarno_property(0, "Orphan", 'C', 'R', "HIS", "dimless", HIS, "OR", -999.0F,
+                                    0.0F, 1.0F, "Missing", 1, 'U', 5);
+  EXPECT_EQ(edit_test::message_of<std::invalid_argument>([&] { model->validate_model_input(); }),
+            "P broken: Property doesn't exist: Missing");
+}
+
 }  // namespace
