@@ -1,10 +1,9 @@
 #ifndef TARNO_BENCH_MODEL_CHAIN_CASE_H_
 #define TARNO_BENCH_MODEL_CHAIN_CASE_H_
 
-// The generated case of the benchmarks: 10,000 pipes in a chain, each with
-// its node and an l-h profile, made once per run; each benchmark works on a
-// copy in its own directory.
-
+// The generated case of the model benchmarks: a line of pipes joined end to
+// end through nodes, each pipe with an l-h profile and a diameter; the
+// 10,000-pipe case is made once per run and each benchmark works on a copy.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,13 +15,14 @@
 
 namespace chain_case {
 
-constexpr int pipe_count = 10000;
 constexpr int profile_points = 12;
+constexpr int pipe_count = 10000;
 
 inline std::string bin_dir() {
   return TARNO_BIN_DIR;
 }
 
+// A fresh directory under the temp directory, removed with its files.
 class bench_dir {
  public:
   bench_dir() {
@@ -53,23 +53,31 @@ inline void set_profile(tarno_component& pipe, float offset) {
   profile.set_float_column("Height", h);
 }
 
-// The generated case, made once per run; each benchmark works on a copy.
+// count pipes in a line, the i-th placed at x = i; returns them in order.
+inline std::vector<tarno_component*> build_chain(tarno_model& model, int count) {
+  std::vector<tarno_component*> pipes;
+  tarno_component* previous = nullptr;
+  for (int i = 0; i < count; ++i) {
+    tarno_component& pipe = model.add_component("Pipe", {static_cast<float>(i), 0.0F});
+    pipe.get_property("Geometry input").set_scalar(std::string("l-h"));
+    pipe.get_property("Inner diameter").set_scalar(0.3F);
+    set_profile(pipe, static_cast<float>(i));
+    if (previous != nullptr) {
+      model.connect(*previous, 2, pipe, 1);
+    }
+    previous = &pipe;
+    pipes.push_back(&pipe);
+  }
+  return pipes;
+}
+
+// The generated case of pipe_count pipes, made once per run.
 inline const std::string& generated_case() {
   static bench_dir dir;
   static const std::string path = [] {
     const std::string case_path = dir.path() + "chain.tri";
     tarno_model model(case_path, bin_dir());
-    tarno_component* previous = nullptr;
-    for (int i = 0; i < pipe_count; ++i) {
-      tarno_component& pipe = model.add_component("Pipe", {static_cast<float>(i), 0.0F});
-      pipe.get_property("Geometry input").set_scalar(std::string("l-h"));
-      pipe.get_property("Inner diameter").set_scalar(0.3F);
-      set_profile(pipe, static_cast<float>(i));
-      if (previous != nullptr) {
-        model.connect(*previous, 2, pipe, 1);
-      }
-      previous = &pipe;
-    }
+    build_chain(model, pipe_count);
     model.save_model_input();
     return case_path;
   }();

@@ -277,6 +277,34 @@ class tarno_model {
   // The version text of the computation programs, without trailing blanks.
   std::string get_tarno_version();
 
+  // Queries and pipe editing: routes by keyword, validation, splitting and
+  // merging pipes.
+  //
+  // The physical components carrying keyword, chained from one end through
+  // shared nodes; one direction per component after the first (+1 when the
+  // route enters it at point 1) is appended to directions, and the route is
+  // reversed when all of directions sums below 0. invalid_argument when no
+  // component carries it, runtime_error when they form no chain or ring.
+  std::vector<tarno_component*> get_route(std::string keyword, std::vector<int>& directions);
+  // Complete name to the descriptions of required inputs without a value;
+  // items with nothing missing and disused items are left out. A failure of
+  // an item's check ends the query with a message naming the item.
+  std::unordered_map<std::string, std::vector<std::string>> validate_model_input();
+  // Complete name to the open hydraulic points of a physical component, the
+  // required input channels without a line of a control component, or [0]
+  // for a node without components. Disused items are left out.
+  std::unordered_map<std::string, std::vector<int>> validate_connectivity();
+  // Cuts the pipe at location (above 0, below its length) into the pipe and
+  // a copy that takes the rest, with a new node between them; sensors beyond
+  // the cut follow the copy. Returns the case's new node. Every check runs
+  // first: a refused split changes nothing (invalid_argument).
+  tarno_node& split_pipe(tarno_component& pipe, float location);
+  // Joins second into first at their shared node, which must carry no other
+  // physical component; the node and second are deleted and their sensors
+  // moved onto first. option 0 gives the wave speed by storage capacity, 1
+  // by travel time. Every check runs first: a refused merge changes nothing.
+  void merge_pipes(tarno_component& first, tarno_component& second, int option);
+
  private:
   friend class tarno_model_test_peer;
 
