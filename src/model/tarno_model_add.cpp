@@ -266,6 +266,11 @@ tarno_node& tarno_model::add_node(std::string type_name, std::vector<float> posi
   if (!definitions->is_node(class_key)) {
     throw std::invalid_argument(type_name + " is not a Tarno node");
   }
+  return add_node_of_class(class_key, position);
+}
+
+tarno_node& tarno_model::add_node_of_class(const std::string& class_key,
+                                           const std::vector<float>& position) {
   const std::string prefix = definitions->get_node_name_prefix(class_key);
   tarno_node node = definitions->get_node_template(class_key);
   const std::string key = get_unique_key(&nodes, 'N', next_seq_nr);
