@@ -146,8 +146,7 @@ struct tarno_model::replace_plan {
   std::vector<line_move> lines;
 };
 
-tarno_model::replace_plan tarno_model::plan_component(tarno_component& old,
-                                                      tarno_component& fresh,
+tarno_model::replace_plan tarno_model::plan_component(tarno_component& old, tarno_component& fresh,
                                                       replace_rule rule) {
   const bool physical = old.get_item_type() == tarno_type::physical;
   const int old_points = old.get_number_of_connnect_points();
@@ -225,8 +224,7 @@ void tarno_model::apply_plan(const replace_plan& plan, tarno_component& old,
 void tarno_model::check_free_name(const tarno_item& old, const tarno_item& fresh) {
   const std::string complete = fresh.get_name_prefix() + " " + old.get_name();
   // A name the old item shared already is no new clash.
-  if (complete != old.get_complete_name_spec() &&
-      check_name(complete, fresh.get_key_as_string())) {
+  if (complete != old.get_complete_name_spec() && check_name(complete, fresh.get_key_as_string())) {
     throw std::invalid_argument("An item with name " + complete + " already exists");
   }
 }

@@ -111,8 +111,8 @@ template_value relaid(const template_value& value, std::span<const case_group_la
   for (const case_group_layout& candidate : layout) {
     group = candidate.name == value.group->name ? &candidate : group;
   }
-  const case_element_layout* element = group ? find_case_element(*group, value.element->name)
-                                             : nullptr;
+  const case_element_layout* element =
+      group ? find_case_element(*group, value.element->name) : nullptr;
   if (element == nullptr || element->type != value.element->type ||
       element->count != value.element->count) {
     throw std::runtime_error(where + ": not in the layout given");
