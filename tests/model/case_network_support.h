@@ -16,10 +16,12 @@
 namespace case_network {
 
 // What a comparison leaves out: a rebuilt case stores its tables under keys
-// of its own and starts from the template's units.
+// of its own and starts from the template's units; a replaced node has a new
+// key and is matched by name.
 struct compare_options {
   bool storage_keys = true;
   bool units = true;
+  bool node_keys = true;
 };
 
 inline bool is_table_field(char field) {
@@ -105,8 +107,13 @@ inline void expect_same_component(tarno_component& a, tarno_component& b,
   for (int point = 1; point <= a.get_number_of_connnect_points(); ++point) {
     ASSERT_EQ(a.is_node_connected(point), b.is_node_connected(point)) << where << " " << point;
     if (a.is_node_connected(point)) {
-      EXPECT_EQ(a.get_connected_node(point).get_key_as_string(),
-                b.get_connected_node(point).get_key_as_string());
+      if (options.node_keys) {
+        EXPECT_EQ(a.get_connected_node(point).get_key_as_string(),
+                  b.get_connected_node(point).get_key_as_string());
+      } else {
+        EXPECT_EQ(a.get_connected_node(point).get_complete_name_spec(),
+                  b.get_connected_node(point).get_complete_name_spec());
+      }
     }
   }
 }

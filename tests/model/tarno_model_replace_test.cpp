@@ -177,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(ClassPairs, TarnoModelReplace,
                              type_change{"Rectangular conduit", "Pipe", 1, {"out 2"}},
                              // The check valve takes no control line: it is deleted.
                              type_change{"Control valve", "Check valve", 1, {"out 2"}},
+        // One point: the node at point 2 lets go, the sensor line from it is
+        // deleted.
+        type_change{"Pipe", "Fixed head", 0, {}},
                              // Input 1 and the signal output stay; the speed controller has no
                              // second input and sends speed, not position.
                              type_change{"PID controller", "Pump speed controller", 1, {"in 1"}}));
@@ -251,7 +254,7 @@ TEST_P(TarnoModelReplaceRefusal, ChangesNothing) {
   EXPECT_EQ(peer->phys_comp_names().size() + peer->node_names().size(), names);
   EXPECT_EQ(&head.get_connected_node(1), &pipe.get_connected_node(1));
   model->save_model_input();
-  EXPECT_EQ(bytes_of(model->get_case_path()), saved);
+  EXPECT_TRUE(bytes_of(model->get_case_path()) == saved);
 }
 
 const std::string kinds = "Cannot convert control component to physical component or visa versa";
