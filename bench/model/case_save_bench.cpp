@@ -13,45 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "case_bench_support.h"
 #include "model/tarno_model.h"
 
 namespace {
 
 constexpr int pipe_count = 10000;
-constexpr int profile_points = 12;
+using case_bench::bench_dir;
+using case_bench::set_profile;
 
 std::string bin_dir() {
   return TARNO_BIN_DIR;
-}
-
-class bench_dir {
- public:
-  bench_dir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarno_bench_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern + "/";
-  }
-  ~bench_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void set_profile(tarno_component& pipe, float offset) {
-  std::vector<float> x(profile_points);
-  std::vector<float> h(profile_points);
-  for (int i = 0; i < profile_points; ++i) {
-    x[static_cast<std::size_t>(i)] = 10.0F * static_cast<float>(i);
-    h[static_cast<std::size_t>(i)] = offset + 0.5F * static_cast<float>(i % 3);
-  }
-  tarno_table& profile = pipe.get_property("Profile").get_table();
-  profile.set_float_column("X-distance", x);
-  profile.set_float_column("Height", h);
 }
 
 // The generated case, made once per run; each benchmark works on a copy.

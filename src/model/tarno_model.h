@@ -383,6 +383,29 @@ class tarno_model {
   // Replacing items (type changes and upgrades). The upgrade refuses what a
   // type change deletes: a line or node the successor cannot take.
   enum class replace_rule { type_change, upgrade };
+  // Removes the entry under name when it points to item: for items only the
+  // model named, without a scan of the whole index.
+  template <typename Item>
+  static bool erase_name_entry(std::unordered_map<std::string, Item*>& index,
+                               const std::string& name, const Item* item) {
+    auto entry = index.find(name);
+    if (entry == index.end() || entry->second != item) {
+      return false;
+    }
+    index.erase(entry);
+    return true;
+  }
+  // Every entry of an item that leaves the case. The model indexes an item
+  // under its current complete name and drops its other entries whenever it
+  // indexes it again, so an entry under an earlier name (left by the item's
+  // own set_name) exists only when the current name does not lead to it:
+  // only then is the index scanned.
+  template <typename Item>
+  static void forget_name(std::unordered_map<std::string, Item*>& index, const Item* item) {
+    if (!erase_name_entry(index, item->get_complete_name_spec(), item)) {
+      erase_name_entries(index, item);
+    }
+  }
   struct replace_plan;
   void replace_component(tarno_component& old, const std::string& type_name, replace_rule rule,
                          bool apply);

@@ -166,7 +166,9 @@ tarno_component& tarno_model::add_control(const std::string& class_key,
 
 void tarno_model::discard_new_component(const std::string& key) {
   if (auto found = phys_comps.find(key); found != phys_comps.end()) {
-    erase_name_entries(phys_comp_names, &found->second);
+    // Only the model named the new component, so its one entry is under its
+    // complete name: no scan of the whole index.
+    erase_name_entry(phys_comp_names, found->second.get_complete_name_spec(), &found->second);
     if (found->second.get_type_name() == species_tank_type) {
       --species_count;
     }

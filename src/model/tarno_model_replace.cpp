@@ -231,7 +231,8 @@ void tarno_model::check_free_name(const tarno_item& old, const tarno_item& fresh
 
 void tarno_model::rename_replacement(tarno_component& fresh, const std::string& name) {
   if (fresh.get_item_type() == tarno_type::physical) {
-    erase_name_entries(phys_comp_names, &fresh);
+    // The new component's one entry is its default name.
+    erase_name_entry(phys_comp_names, fresh.get_complete_name_spec(), &fresh);
     fresh.set_name(name);
     phys_comp_names[fresh.get_complete_name_spec()] = &fresh;
   } else {
@@ -290,7 +291,7 @@ void tarno_model::replace_node(tarno_node& old, const std::string& type_name, re
   tarno_node& fresh = add_node(type_name, old.get_position());
   const std::string fresh_key = fresh.get_key_as_string();
   auto undo = [&] {
-    erase_name_entries(node_names, &fresh);
+    erase_name_entry(node_names, fresh.get_complete_name_spec(), &fresh);
     nodes.erase(fresh_key);
     --num_nodes;
     next_seq_nr = counter;
@@ -327,7 +328,7 @@ void tarno_model::replace_node(tarno_node& old, const std::string& type_name, re
   }
   const std::string name = old.get_name();
   delete_node(old);
-  erase_name_entries(node_names, &fresh);
+  erase_name_entry(node_names, fresh.get_complete_name_spec(), &fresh);
   fresh.set_name(name);
   node_names[fresh.get_complete_name_spec()] = &fresh;
 }
