@@ -292,7 +292,7 @@ void tarno_model::replace_node(tarno_node& old, const std::string& type_name, re
   const std::string fresh_key = fresh.get_key_as_string();
   auto undo = [&] {
     erase_name_entry(node_names, fresh.get_complete_name_spec(), &fresh);
-    nodes.erase(fresh_key);
+    retire_item(nodes, nodes.find(fresh_key));
     --num_nodes;
     next_seq_nr = counter;
   };
