@@ -193,9 +193,18 @@ void tarno_model::upgrade_tri() {
       rebuilt.save_model_input();
       rebuilt.close();
     }
+  } catch (...) {
+    remove_case_family(scratch, true);
+    throw;
+  }
+  // No descriptor of the replaced file may outlive the rename.
+  close();
+  try {
     std::filesystem::rename(scratch, case_path);
   } catch (...) {
     remove_case_family(scratch, true);
+    input_file.open('u');
+    open_output_if_present();
     throw;
   }
   // The companions belong to the case that was replaced.
