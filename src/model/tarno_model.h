@@ -305,6 +305,30 @@ class tarno_model {
   // by travel time. Every check runs first: a refused merge changes nothing.
   void merge_pipes(tarno_component& first, tarno_component& second, int option);
 
+  // Replacing items: type and name changes, upgrade of old cases.
+  // A type change puts a new item of the named class in the old one's place:
+  // input values of the descriptions both classes have (into the new item's
+  // own properties), texts and flags, nodes, lines, name and name index; the
+  // old item is deleted. Checked whole first: invalid_argument for an unknown
+  // name or type, physical to control or back ("Cannot convert control
+  // component to physical component or visa versa"), a node whose core
+  // quantity the new point lacks, or a complete name another item holds; a
+  // refusal changes nothing. Lines and nodes the new class cannot take are
+  // deleted with the old item. Exported; not for Python.
+  void change_comp_type(std::string name, std::string type_name);
+  void change_node_type(std::string name, std::string type_name);
+  // Renames the case's own component (by key) and keeps the name index in
+  // step; clashes are allowed. invalid_argument "<complete name> does not
+  // exist in model", length_error over 128 characters, both before any change.
+  void change_component_name(tarno_component& component, std::string name);
+  // Replaces every item of an obsolete class by its successor and saves; a
+  // case whose layout stamp is older than the template's is rebuilt on the
+  // template beside the case, with every item carried over whole, and renamed
+  // into place once saved. Backups "<case>_old_version.tri/.tro/.trx" hold the
+  // files as they were. A failure leaves the case files as they were and the
+  // model open on them.
+  void upgrade_model();
+
  private:
   friend class tarno_model_test_peer;
 
@@ -386,6 +410,55 @@ class tarno_model {
   int GetFileVersion(const char* file_name, std::string& version);
   static std::string format_file_version(std::uint32_t product_ms, std::uint32_t file_ms,
                                          std::uint32_t file_ls);
+
+  // Replacing items (type changes and upgrades). The upgrade refuses what a
+  // type change deletes: a line or node the successor cannot take.
+  enum class replace_rule { type_change, upgrade };
+  // Removes the entry under name when it points to item: for items only the
+  // model named, without a scan of the whole index.
+  template <typename Item>
+  static bool erase_name_entry(std::unordered_map<std::string, Item*>& index,
+                               const std::string& name, const Item* item) {
+    auto entry = index.find(name);
+    if (entry == index.end() || entry->second != item) {
+      return false;
+    }
+    index.erase(entry);
+    return true;
+  }
+  // Every entry of an item that leaves the case. The model indexes an item
+  // under its current complete name and drops its other entries whenever it
+  // indexes it again, so an entry under an earlier name (left by the item's
+  // own set_name) exists only when the current name does not lead to it:
+  // only then is the index scanned.
+  template <typename Item>
+  static void forget_name(std::unordered_map<std::string, Item*>& index, const Item* item) {
+    if (!erase_name_entry(index, item->get_complete_name_spec(), item)) {
+      erase_name_entries(index, item);
+    }
+  }
+  struct replace_plan;
+  void replace_component(tarno_component& old, const std::string& type_name, replace_rule rule,
+                         bool apply);
+  void replace_node(tarno_node& old, const std::string& type_name, replace_rule rule, bool apply);
+  replace_plan plan_component(tarno_component& old, tarno_component& fresh, replace_rule rule);
+  void apply_plan(const replace_plan& plan, tarno_component& old, tarno_component& fresh);
+  void check_free_name(const tarno_item& old, const tarno_item& fresh);
+  void rename_replacement(tarno_component& fresh, const std::string& name);
+  tarno_node& add_node_of_class(const std::string& class_key, const std::vector<float>& position);
+  void upgrade_components();
+  // Replaces every obsolete item, all checked before the first is replaced.
+  void replace_obsolete();
+  void upgrade_tri();
+  // Year, month (13 for an unknown text), day, hour, minute of a layout stamp.
+  static std::vector<int> pars_date_time(std::string text);
+  bool layout_is_older();
+  void back_up_case_files();
+  // The items, case-wide variables and modes of source, carried over whole
+  // (keys, names, texts, flags, connections) into this empty case.
+  void carry_case_from(tarno_model& source);
+  void carry_connections_from(tarno_model& source);
+  static void remove_case_family(const std::string& case_path, bool with_input);
 
   // Case-wide settings: unit group, case-wide variables, modes and options.
   // Each reader builds its part whole before it replaces what memory holds,

@@ -168,7 +168,9 @@ tarno_component& tarno_model::add_control(const std::string& class_key,
 
 void tarno_model::discard_new_component(const std::string& key) {
   if (auto found = phys_comps.find(key); found != phys_comps.end()) {
-    erase_name_entries(phys_comp_names, &found->second);
+    // Only the model named the new component, so its one entry is under its
+    // complete name: no scan of the whole index.
+    erase_name_entry(phys_comp_names, found->second.get_complete_name_spec(), &found->second);
     if (found->second.get_type_name() == species_tank_type) {
       --species_count;
     }
@@ -273,6 +275,11 @@ tarno_node& tarno_model::add_node(std::string type_name, std::vector<float> posi
   if (!definitions->is_node(class_key)) {
     throw std::invalid_argument(type_name + " is not a Tarno node");
   }
+  return add_node_of_class(class_key, position);
+}
+
+tarno_node& tarno_model::add_node_of_class(const std::string& class_key,
+                                           const std::vector<float>& position) {
   const std::string prefix = definitions->get_node_name_prefix(class_key);
   tarno_node node = definitions->get_node_template(class_key);
   const std::string key = get_unique_key(&nodes, 'N', next_seq_nr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "definitions/tarno_definitions.h"
 #include "model/tarno_model.h"
 
 // Reaches the private state of a tarno_model for tests.
@@ -93,6 +94,23 @@ class tarno_model_test_peer {
   tarno_sig_line& add_sigline(const std::string& type, std::vector<float> position) {
     return m.add_sigline(type, std::move(position));
   }
+  // Replacing items and upgrades. Items of obsolete classes are stored as
+  // the add members store a prototype copy, the obsolete refusal skipped, as
+  // an older installation wrote them.
+  tarno_component& add_obsolete_component(const std::string& class_key,
+                                          std::vector<float> position) {
+    if (m.definitions->is_phys_comp(class_key)) {
+      return m.add_physical(class_key, m.definitions->get_phys_type_name(class_key), position);
+    }
+    return m.add_control(class_key, m.definitions->get_ctrl_type_name(class_key), position);
+  }
+  tarno_node& add_obsolete_node(const std::string& class_key, std::vector<float> position) {
+    return m.add_node_of_class(class_key, position);
+  }
+  static std::vector<int> pars_date_time(std::string text) {
+    return tarno_model::pars_date_time(std::move(text));
+  }
+  bool layout_is_older() { return m.layout_is_older(); }
 
  private:
   tarno_model& m;

@@ -210,3 +210,10 @@ def test_text_forms_of_the_items_and_their_parts(network):
     assert repr(length) == "<TarnoProperty 'Length'>"
     assert repr(network.pipe.get_property("Profile").get_table()) == "<TarnoTable>"
     assert network.pipe.get_property("Profile").get_table().get_table_types()[0] in ("F", "S")
+
+
+def test_upgrade_of_a_current_case_keeps_every_item_and_saves(network):
+    names = network.case.get_all_components_str()
+    network.case.upgrade_model()
+    assert network.case.get_all_components_str() == names
+    assert network.case.get_component("P 1") is network.pipe
