@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
+#include "file_access/path_checks.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
 #include "model/keyword_list.h"
@@ -33,6 +34,7 @@ std::string with_trailing_slash(const std::string& directory) {
 tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
     : type_tag(tarno_type_tag(_object_name)) {
   check_case_path(case_path);
+  path_checks::refuse_nul(bin_directory, "Bin directory");
   bin_dir = with_trailing_slash(bin_directory);
   if (!vobex_file::file_exists(bin_dir + "tarnodef.dat")) {
     throw std::invalid_argument(
@@ -74,8 +76,15 @@ void tarno_model::close_quietly() noexcept {
 }
 
 void tarno_model::check_case_path(const std::string& case_path) {
+  path_checks::refuse_nul(case_path, "Case path");
   if (!ends_with_case_extension(case_path)) {
     throw std::invalid_argument("Case path must end in .tri: " + case_path);
+  }
+  // A FIFO would hold the open for ever, a new case would delete whatever
+  // entry stands at the path, and a path the system cannot look up would pass
+  // for a missing case and be made anew.
+  if (const std::string why = path_checks::unusable_entry(case_path); !why.empty()) {
+    throw std::invalid_argument("Case path " + why + ": " + case_path);
   }
 }
 

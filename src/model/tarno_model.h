@@ -28,8 +28,9 @@ struct spec_arrays;
 //
 // A case path must end in ".tri": the companion files are named by replacing
 // its last three characters, so any other path would let a save or a new case
-// delete the case's own input. Such a path is refused with invalid_argument
-// before anything changes.
+// delete the case's own input. Such a path, one holding a NUL and one naming
+// an entry that is not a regular file (a directory, a FIFO) are refused with
+// invalid_argument before anything changes.
 //
 // Not copyable or movable: the model owns the descriptors of its open files
 // and its items point at the model's own members, so neither can be shared.
@@ -39,8 +40,8 @@ class tarno_model {
   using component_map = std::unordered_map<std::string, tarno_component>;
 
   // Opens the case (a missing one is made from the template). invalid_argument
-  // for a case path not ending in ".tri" and for a bin directory without
-  // tarnodef.dat; a failed load of the definitions is written to standard
+  // for a case path not ending in ".tri", for a NUL in either path and for a
+  // bin directory without tarnodef.dat; a failed load of the definitions is written to standard
   // output and construction goes on.
   tarno_model(const std::string& case_path, const std::string& bin_directory);
   tarno_model(const tarno_model&) = delete;

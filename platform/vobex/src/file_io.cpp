@@ -131,7 +131,9 @@ std::string canonical_new_path(const std::string& path) {
 }
 
 Fd open_read_only(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO cannot hold the open until a writer comes;
+  // file_size then refuses anything that is not a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) {
       fail(VOBEX_E_IO, "file '" + path + "' does not exist");

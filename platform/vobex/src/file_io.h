@@ -36,7 +36,9 @@ std::string canonical_path(const std::string& path);
 // realpath of the directory of path, joined with its last component.
 std::string canonical_new_path(const std::string& path);
 
+// Opens without waiting (a FIFO gives no reader's wait).
 Fd open_read_only(const std::string& path);
+// Fails with VOBEX_E_BAD_FILE for anything but a regular file.
 uint64_t file_size(const Fd& fd, const std::string& path);
 
 // A point in time as the file system keeps it.
