@@ -8,6 +8,7 @@
 #include "file_access/path_checks.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
+#include "model/case_claims.h"
 #include "model/keyword_list.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
@@ -52,12 +53,14 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
   } catch (...) {
     // No destructor runs for a failed construction: release the files here.
     close_quietly();
+    case_claims::release(this);
     throw;
   }
 }
 
 tarno_model::~tarno_model() {
   close_quietly();
+  case_claims::release(this);
 }
 
 void tarno_model::close_quietly() noexcept {
@@ -94,6 +97,8 @@ void tarno_model::initialize(std::string case_path) {
     new_tarno_case(case_path);
     return;
   }
+  // Refused before anything is forgotten: the model keeps the case it holds.
+  case_claims::check_free(case_path, this);
   // A second load must not add to the first: close its files and forget its
   // items, indexes, settings and results.
   clear_case();
@@ -101,7 +106,7 @@ void tarno_model::initialize(std::string case_path) {
   node_type_names.insert(node_type_names.end(), {"Hydraulic node", "Heat node", "Zoutlek node"});
   input_file = vobex_file(case_path);
   output_file = vobex_file(output_path);
-  input_file.open('u');
+  open_input_file();
 
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
@@ -113,7 +118,7 @@ void tarno_model::initialize(std::string case_path) {
   read_control_comp();
   read_signal_lines();
   reload_input();
-  open_output_if_present();
+  open_output_file();
   reset_modified();
   initialised = true;
 }
@@ -154,15 +159,43 @@ void tarno_model::clear_case() {
   species_stride = 0;
 }
 
-void tarno_model::open_output_if_present() {
+void tarno_model::open_input_file() {
+  case_claims::claim(input_file.get_filename(), this);
+  input_file.open('u');
+}
+
+void tarno_model::open_output_file() {
+  output_error.clear();
   if (!vobex_file::file_exists(output_file.get_filename())) {
     return;
   }
-  output_file.open('u');
-  if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
-    reload_component_indices();
-    load_steady_messages();
-    load_unsteady_messages();
+  // The input is the user's work, the output is derived from it: a damaged
+  // output file must not lock the user out of the case.
+  try {
+    output_file.open('u');
+    if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
+      reload_component_indices();
+      load_steady_messages();
+      load_unsteady_messages();
+    }
+  } catch (const std::exception& error) {
+    output_error = dynamic_cast<const vobex_exception*>(&error) != nullptr
+                       ? error.what()
+                       : "Output file " + output_file.get_filename() + ": " + error.what();
+    output_indices.clear();
+    try {
+      if (output_file.is_open()) {
+        output_file.close();
+      }
+    } catch (const vobex_exception&) {
+      // Opened read-only in effect: nothing was written through it.
+    }
+  }
+}
+
+void tarno_model::require_output_file() const {
+  if (!output_error.empty()) {
+    throw vobex_exception(output_error);
   }
 }
 
@@ -170,7 +203,7 @@ void tarno_model::reload_input() {
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
   if (!input_file.is_open()) {
-    input_file.open('u');
+    open_input_file();
   }
   load_table();
   read_general_items();
@@ -191,6 +224,7 @@ void tarno_model::close() {
   table_meta.clear();
   // Bound properties point into the cache.
   drop_results();
+  case_claims::release(this);
 }
 
 bool tarno_model::is_modified() {

@@ -285,7 +285,6 @@ class tarno_model {
   static void check_case_path(const std::string& case_path);
   void close_quietly() noexcept;
   void clear_case();
-  void open_output_if_present();
 
   // Loading a case: the creation readers of the items, then the input pass.
   void read_physical_comp();
@@ -569,6 +568,19 @@ class tarno_model {
   int unnamed_view_bits = 0;
   // Removal notification: the listener, not owned.
   removal_listener* removal = nullptr;
+
+  // Files of a case. The model holds its case (case_claims) from the open of
+  // its input file until close or destruction; a second model of the process
+  // on that case is refused. A damaged output file does not keep the case
+  // from opening: its error is kept, and the results calls report it.
+  // Claims the case, then opens the input file for update.
+  void open_input_file();
+  // Opens the output file when it exists and reads its indices and messages;
+  // a failure closes it and keeps its text in output_error.
+  void open_output_file();
+  // vobex_exception with output_error when the output file could not be read.
+  void require_output_file() const;
+  std::string output_error;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

@@ -64,6 +64,7 @@ class TarnoModelPaths : public ::testing::Test {
     EXPECT_EQ(model->get_case_path(), case_path);
     ASSERT_EQ(model->get_all_nodes().size(), 1U);
     model->save_model_input();
+    model.reset();
     tarno_model reopened(case_path, TARNO_BIN_DIR);
     ASSERT_EQ(reopened.get_all_nodes().size(), 1U);
     EXPECT_EQ(reopened.get_all_nodes().front()->get_comment(), "kept");

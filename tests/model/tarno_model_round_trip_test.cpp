@@ -335,7 +335,10 @@ class TarnoModelRoundTrip : public ::testing::Test {
         .set_float_column("Pattern factor", ramp(24, 1.0F, 0.05F));
   }
 
+  // The first model lets the case go (a case is held by one model at a
+  // time) and keeps its items for comparison.
   std::unique_ptr<tarno_model> reopen() {
+    model->close();
     return std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 
@@ -360,6 +363,7 @@ TEST_F(TarnoModelRoundTrip, ASecondSaveOfTheReopenedCaseChangesNothing) {
       .set_comment("edited");
   opened->save_model_input();
   model->get_all_pipes().front()->set_comment("edited");
+  opened->close();
   std::unique_ptr<tarno_model> third = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   expect_same_case(*model, *third);
 }

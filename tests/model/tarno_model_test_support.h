@@ -93,6 +93,9 @@ class tarno_model_test_peer {
   tarno_sig_line& add_sigline(const std::string& type, std::vector<float> position) {
     return m.add_sigline(type, std::move(position));
   }
+  // Files of a case.
+  void load_steady_messages() { m.load_steady_messages(); }
+  void load_unsteady_messages() { m.load_unsteady_messages(); }
 
  private:
   tarno_model& m;
