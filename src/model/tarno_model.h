@@ -580,6 +580,9 @@ class tarno_model {
   void open_output_file();
   // vobex_exception with output_error when the output file could not be read.
   void require_output_file() const;
+  // runtime_error "<place> names table storage <key> that the case file
+  // lacks" for a stored column key the storage index does not hold.
+  void check_stored_key(const std::string& key, const std::string& place);
   std::string output_error;
 };
 
