@@ -80,6 +80,15 @@ TEST(TarnoModelOutputFile, ADamagedOutputFileKeepsNoOneFromTheCase) {
         EXPECT_NE(std::string(error.what()).find(d.expected), std::string::npos) << error.what();
       }
     }
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { model->reload_output(); }, [&] { model->get_tarno_version(); }}) {
+      try {
+        call();
+        ADD_FAILURE() << "no exception";
+      } catch (const vobex_exception& error) {
+        EXPECT_NE(std::string(error.what()).find(output), std::string::npos) << error.what();
+      }
+    }
     // Edits are saved as ever; the save removes the damaged output file.
     model->add_component("Pipe", {2, 0});
     model->save_model_input();
