@@ -28,8 +28,9 @@ struct spec_arrays;
 //
 // A case path must end in ".tri": the companion files are named by replacing
 // its last three characters, so any other path would let a save or a new case
-// delete the case's own input. Such a path is refused with invalid_argument
-// before anything changes.
+// delete the case's own input. Such a path, one holding a NUL and one naming
+// an entry that is not a regular file (a directory, a FIFO) are refused with
+// invalid_argument before anything changes.
 //
 // Not copyable or movable: the model owns the descriptors of its open files
 // and its items point at the model's own members, so neither can be shared.
@@ -39,8 +40,8 @@ class tarno_model {
   using component_map = std::unordered_map<std::string, tarno_component>;
 
   // Opens the case (a missing one is made from the template). invalid_argument
-  // for a case path not ending in ".tri" and for a bin directory without
-  // tarnodef.dat; a failed load of the definitions is written to standard
+  // for a case path not ending in ".tri", for a NUL in either path and for a
+  // bin directory without tarnodef.dat; a failed load of the definitions is written to standard
   // output and construction goes on.
   tarno_model(const std::string& case_path, const std::string& bin_directory);
   tarno_model(const tarno_model&) = delete;
@@ -338,7 +339,6 @@ class tarno_model {
   static void check_case_path(const std::string& case_path);
   void close_quietly() noexcept;
   void clear_case();
-  void open_output_if_present();
 
   // Loading a case: the creation readers of the items, then the input pass.
   void read_physical_comp();
@@ -679,6 +679,22 @@ class tarno_model {
   save_state capture_save_state();
   // Drops the save's writes from the input file's image, then restores.
   void restore_save_state(save_state& state);
+
+  // Files of a case. The model holds its case (case_claims) from the open of
+  // its input file until close or destruction; a second model of the process
+  // on that case is refused. A damaged output file does not keep the case
+  // from opening: its error is kept, and the results calls report it.
+  // Claims the case, then opens the input file for update.
+  void open_input_file();
+  // Opens the output file when it exists and reads its indices and messages;
+  // a failure closes it and keeps its text in output_error.
+  void open_output_file();
+  // vobex_exception with output_error when the output file could not be read.
+  void require_output_file() const;
+  // runtime_error "<place> names table storage <key> that the case file
+  // lacks" for a stored column key the storage index does not hold.
+  void check_stored_key(const std::string& key, const std::string& place);
+  std::string output_error;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

@@ -31,11 +31,13 @@ void tarno_model::save_model_input() {
     output_file.close();
   }
   std::remove(output_file.get_filename().c_str());
+  // Gone with the file it was about.
+  output_error.clear();
   if (!initialised) {
     return;
   }
   if (!input_file.is_open()) {
-    input_file.open('u');
+    open_input_file();
   }
   save_state before = capture_save_state();
   bool structural = false;

@@ -22,7 +22,10 @@ class TarnoModelRoundTrip : public ::testing::Test {
 
   void build_network() { case_network::network_builder(*model).build_network(); }
 
+  // The first model lets the case go (a case is held by one model at a
+  // time) and keeps its items for comparison.
   std::unique_ptr<tarno_model> reopen() {
+    model->close();
     return std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 
@@ -47,6 +50,7 @@ TEST_F(TarnoModelRoundTrip, ASecondSaveOfTheReopenedCaseChangesNothing) {
       .set_comment("edited");
   opened->save_model_input();
   model->get_all_pipes().front()->set_comment("edited");
+  opened->close();
   std::unique_ptr<tarno_model> third = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   expect_same_case(*model, *third);
 }

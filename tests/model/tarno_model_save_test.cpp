@@ -37,7 +37,10 @@ class TarnoModelSave : public ::testing::Test {
     model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 
+  // The first model lets the case go (a case is held by one model at a
+  // time) and keeps its items for comparison.
   std::unique_ptr<tarno_model> reopen() {
+    model->close();
     return std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 

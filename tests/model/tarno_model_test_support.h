@@ -112,6 +112,10 @@ class tarno_model_test_peer {
   }
   bool layout_is_older() { return m.layout_is_older(); }
 
+  // Files of a case.
+  void load_steady_messages() { m.load_steady_messages(); }
+  void load_unsteady_messages() { m.load_unsteady_messages(); }
+
  private:
   tarno_model& m;
 };

@@ -168,6 +168,8 @@ def test_network_built_saved_and_reopened_through_python(network, bin_dir):
     network.pipe.add_keyword("main")
     network.pipe.set_comment("the main line")
     case.save_model_input()
+    # A case is held by one model at a time: the first lets it go, keeping its items.
+    case.close()
 
     reopened = pytarno.TarnoModel(case.get_case_path(), bin_dir)
     assert sorted(reopened.get_all_components_str()) == sorted(case.get_all_components_str())
