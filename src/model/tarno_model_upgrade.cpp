@@ -87,7 +87,7 @@ bool tarno_model::layout_is_older() {
   }
   template_file.close();
   if (!input_file.is_open()) {
-    input_file.open('u');
+    open_input_file();
   }
   const std::vector<int> case_date = pars_date_time(stamp_of(input_file));
   const std::vector<int> template_date = pars_date_time(template_stamp);
@@ -203,8 +203,8 @@ void tarno_model::upgrade_tri() {
     std::filesystem::rename(scratch, case_path);
   } catch (...) {
     remove_case_family(scratch, true);
-    input_file.open('u');
-    open_output_if_present();
+    open_input_file();
+    open_output_file();
     throw;
   }
   // The companions belong to the case that was replaced.

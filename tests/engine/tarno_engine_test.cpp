@@ -424,6 +424,7 @@ TEST_F(TarnoEngine, CasePathSplitting) {
   for (const row& r : rows) {
     engine_test::small_network other(r.file);
     const std::string in_dir = other.dir();
+    other.model().close();
     tarno_model m(other.path(), TARNO_BIN_DIR);
     trn_test_clear_journal();
     engine->initialize_engine(m);
@@ -438,6 +439,7 @@ TEST_F(TarnoEngine, CasePathSplitting) {
   char old[4096];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(here.dir().c_str()), 0);
+  here.model().close();
   {
     tarno_model m("here.tri", TARNO_BIN_DIR);
     trn_test_clear_journal();

@@ -180,12 +180,15 @@ TEST_F(ModifiedState, EveryEditIsReportedSavedAndThenClear) {
     EXPECT_FALSE(item.is_modified());
     EXPECT_FALSE(model->is_modified());
 
+    model->close();
     std::unique_ptr<tarno_model> reopened = open();
     case_items after = items(*reopened);
     change.check(after);
     EXPECT_FALSE(reopened->is_modified());
     EXPECT_FALSE(after.pipe.is_modified() || after.node.is_modified() || after.pid.is_modified());
     // Put the stored case back for the next edit.
+    reopened.reset();
+    model.reset();
     SetUp();
   }
 }
@@ -204,6 +207,7 @@ TEST_F(ModifiedState, AReferenceHeldAcrossASaveStillReportsLaterEdits) {
   profile.set_float_column("Height", {2.0F});
   EXPECT_TRUE(model->is_modified());
   model->save_model_input();
+  model->close();
   EXPECT_FLOAT_EQ(items(*open()).pipe.get_property("Inner diameter").get_scalar_float(), 0.35F);
 }
 
@@ -216,6 +220,7 @@ TEST_F(ModifiedState, AnAddedCopyAndItsSourceKeepTheirOwnState) {
   EXPECT_TRUE(copy.is_modified());
   EXPECT_FALSE(source.is_modified());
   model->save_model_input();
+  model->close();
   std::unique_ptr<tarno_model> reopened = open();
   tarno_model_test_peer peer(*reopened);
   EXPECT_FLOAT_EQ(peer.phys_comps()
@@ -241,6 +246,7 @@ TEST_F(ModifiedState, AFailedSaveKeepsTheEditUntilASaveSucceeds) {
 
   model->save_model_input();
   EXPECT_FALSE(model->is_modified());
+  model->close();
   std::unique_ptr<tarno_model> reopened = open();
   case_items after = items(*reopened);
   EXPECT_FLOAT_EQ(after.pipe.get_property("Inner diameter").get_scalar_float(), 0.22F);

@@ -125,6 +125,7 @@ TEST_P(TarnoModelReplace, TheNewItemTakesValuesTextsConnectionsAndNameThroughASa
   EXPECT_EQ(fresh.get_comment(),
             row.from == std::string("PID controller") ? "controls the valve" : "the subject");
   model->save_model_input();
+  model->close();
 
   tarno_model opened(model->get_case_path(), TARNO_BIN_DIR);
   tarno_component& again = opened.get_component(complete);
@@ -167,6 +168,7 @@ TEST_P(TarnoModelReplace, TheNewItemTakesValuesTextsConnectionsAndNameThroughASa
   // Later deletes are clean, in memory and in the reopened case.
   model->delete_component(fresh);
   opened.delete_component(again);
+  opened.close();
   model->save_model_input();
 }
 
@@ -206,6 +208,7 @@ TEST_F(TarnoModelReplace, ANodeChangeMovesEveryComponentAndKeepsItsName) {
   EXPECT_EQ(&pipe.get_connected_node(1), &fresh);
   EXPECT_EQ(peer->node_names().size(), 1u);
   model->save_model_input();
+  model->close();
   tarno_model opened(model->get_case_path(), TARNO_BIN_DIR);
   tarno_node& again = opened.get_node(name);
   EXPECT_EQ(again.get_key(), fresh.get_key());

@@ -223,6 +223,7 @@ TEST_F(TarnoModelSplit, MergingTheHalvesGivesThePipeBack) {
         if (reopen) {
           model->save_model_input();
           peer.reset();
+          model.reset();
           model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
           peer = std::make_unique<tarno_model_test_peer>(*model);
         }
