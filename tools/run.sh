@@ -58,6 +58,23 @@ sanitizer_runtimes() {
   echo "$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.so)"
 }
 
+# The benchmark executables of a build tree (its bench directory also holds
+# CMake's own directories, which are not to be run).
+benchmarks() {
+  list=$(find "$1/bench" -maxdepth 1 -type f -perm -u+x | sort)
+  [ -n "$list" ] || { echo "no benchmarks in $1/bench" >&2; exit 1; }
+  echo "$list"
+}
+
+# Every benchmark must start and list its cases, so that the bench command
+# cannot rot; running them is the bench command's work.
+check_benchmarks() {
+  list=$(benchmarks "$1")
+  for b in $list; do
+    "$b" --benchmark_list_tests=true >/dev/null || { echo "benchmark $b failed" >&2; exit 1; }
+  done
+}
+
 run_fuzz_smoke() {
   configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTARNO_BUILD_FUZZ=ON -DTARNO_BUILD_TESTS=OFF -DTARNO_BUILD_BENCH=OFF \
@@ -83,9 +100,10 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    configure build -DCMAKE_BUILD_TYPE=Release
+    configure build -DCMAKE_BUILD_TYPE=Release -DTARNO_BUILD_BENCH=ON
     build build
     run_ctest build
+    check_benchmarks build
     run_pytest build
     # -O1 without debug info keeps the sanitizer tree quick to build.
     configure build-asan -DTARNO_SANITIZE=ON -DTARNO_BUILD_BENCH=OFF \
@@ -100,9 +118,10 @@ case "${1:-}" in
     ;;
   bench)
     install_packages
-    configure build -DCMAKE_BUILD_TYPE=Release
+    configure build -DCMAKE_BUILD_TYPE=Release -DTARNO_BUILD_BENCH=ON
     build build
-    for b in build/bench/*; do [ -x "$b" ] && "$b"; done
+    list=$(benchmarks build)
+    for b in $list; do "$b"; done
     PYTHONPATH=build/python /usr/bin/python3 bench/python/bound_call_bench.py build/bin
     ;;
   *)

@@ -1,102 +1,27 @@
-// Opening and saving a generated case of 10,000 pipes in a chain, each with
-// its node and an l-h profile: open, save after one edit, save after editing
-// every pipe, against reading and writing the file's bytes.
+// Saving the generated case (pipes in a chain, each with its node and an l-h
+// profile): after one edit and after editing every pipe, against the file
+// library rewriting the same file after one put, and the file's bytes read and
+// written once.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "model/tarno_model.h"
+#include "file_access/vobex_file.h"
+#include "generated_case.h"
 
 namespace {
 
-constexpr int pipe_count = 10000;
-constexpr int profile_points = 12;
-
-std::string bin_dir() {
-  return TARNO_BIN_DIR;
-}
-
-class bench_dir {
- public:
-  bench_dir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarno_bench_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern + "/";
-  }
-  ~bench_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void set_profile(tarno_component& pipe, float offset) {
-  std::vector<float> x(profile_points);
-  std::vector<float> h(profile_points);
-  for (int i = 0; i < profile_points; ++i) {
-    x[static_cast<std::size_t>(i)] = 10.0F * static_cast<float>(i);
-    h[static_cast<std::size_t>(i)] = offset + 0.5F * static_cast<float>(i % 3);
-  }
-  tarno_table& profile = pipe.get_property("Profile").get_table();
-  profile.set_float_column("X-distance", x);
-  profile.set_float_column("Height", h);
-}
-
-// The generated case, made once per run; each benchmark works on a copy.
-const std::string& generated_case() {
-  static bench_dir dir;
-  static const std::string path = [] {
-    const std::string case_path = dir.path() + "chain.tri";
-    tarno_model model(case_path, bin_dir());
-    tarno_component* previous = nullptr;
-    for (int i = 0; i < pipe_count; ++i) {
-      tarno_component& pipe = model.add_component("Pipe", {static_cast<float>(i), 0.0F});
-      pipe.get_property("Geometry input").set_scalar(std::string("l-h"));
-      pipe.get_property("Inner diameter").set_scalar(0.3F);
-      set_profile(pipe, static_cast<float>(i));
-      if (previous != nullptr) {
-        model.connect(*previous, 2, pipe, 1);
-      }
-      previous = &pipe;
-    }
-    model.save_model_input();
-    return case_path;
-  }();
-  return path;
-}
-
-std::string copy_case(const bench_dir& dir) {
-  const std::string target = dir.path() + "net.tri";
-  std::filesystem::copy_file(generated_case(), target,
-                             std::filesystem::copy_options::overwrite_existing);
-  return target;
-}
-
-void BM_OpenCase(benchmark::State& state) {
-  bench_dir dir;
-  const std::string path = copy_case(dir);
-  for (auto _ : state) {
-    tarno_model model(path, bin_dir());
-    benchmark::DoNotOptimize(model.get_all_components().size());
-  }
-}
-BENCHMARK(BM_OpenCase)->Unit(benchmark::kMillisecond);
+using bench_case::bin_dir;
+using bench_case::copy_of;
+using bench_case::temp_dir;
 
 void BM_SaveAfterOneEdit(benchmark::State& state) {
-  bench_dir dir;
-  tarno_model model(copy_case(dir), bin_dir());
+  temp_dir dir;
+  tarno_model model(copy_of(static_cast<int>(state.range(0)), dir), bin_dir());
   tarno_component& pipe = **model.get_all_pipes().begin();
   float value = 0.2F;
   for (auto _ : state) {
@@ -104,11 +29,11 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     model.save_model_input();
   }
 }
-BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterOneEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAfterEditingEveryPipe(benchmark::State& state) {
-  bench_dir dir;
-  tarno_model model(copy_case(dir), bin_dir());
+  temp_dir dir;
+  tarno_model model(copy_of(static_cast<int>(state.range(0)), dir), bin_dir());
   std::vector<tarno_component*> pipes = model.get_all_pipes();
   float value = 0.2F;
   for (auto _ : state) {
@@ -116,18 +41,33 @@ void BM_SaveAfterEditingEveryPipe(benchmark::State& state) {
     value += 0.001F;
     for (tarno_component* pipe : pipes) {
       pipe->get_property("Inner diameter").set_scalar(value);
-      set_profile(*pipe, value);
+      bench_case::set_profile(*pipe, value);
     }
     state.ResumeTiming();
     model.save_model_input();
   }
 }
-BENCHMARK(BM_SaveAfterEditingEveryPipe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterEditingEveryPipe)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The anchor of both saves: the file library puts one value into the case
+// file and writes the file out.
+void BM_FileLibraryRewriteAfterOnePut(benchmark::State& state) {
+  temp_dir dir;
+  vobex_file file(copy_of(static_cast<int>(state.range(0)), dir));
+  file.open('u');
+  float value = 0.0F;
+  for (auto _ : state) {
+    file.write_float_elements("H_COMPONENTS", "Rotate_angle", 1, 1, 1, {value += 0.001F});
+    file.flush();
+  }
+  file.close();
+}
+BENCHMARK(BM_FileLibraryRewriteAfterOnePut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor: the case file's bytes read and written once.
 void BM_ReadAndWriteFileBytes(benchmark::State& state) {
-  bench_dir dir;
-  const std::string path = copy_case(dir);
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
   const std::string target = dir.path() + "copy.tri";
   for (auto _ : state) {
     std::ifstream in(path, std::ios::binary);
@@ -139,6 +79,6 @@ void BM_ReadAndWriteFileBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
   }
 }
-BENCHMARK(BM_ReadAndWriteFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteFileBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

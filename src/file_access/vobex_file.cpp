@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "file_access/path_checks.h"
+
 namespace {
 
 constexpr int kNameField = VOBEX_NAME_LEN + 1;
@@ -228,6 +230,11 @@ int vobex_file::open(char mode) {
   open_ = false;
   if (mode != 'c' && mode != 'r' && mode != 'u') {
     throw tarno_text_exception("Invalid access modified argument");
+  }
+  // The library takes the name as a C string: a NUL would cut it to another path.
+  if (file_name_.find('\0') != std::string::npos) {
+    throw vobex_exception("Error: the file name contains a NUL character: " +
+                          path_checks::visible_nul(file_name_));
   }
   if (!file_exists(file_name_)) {
     throw vobex_exception("Error: " + file_name_ + " does not exist");
@@ -528,6 +535,10 @@ std::string vobex_file::get_first_int_attribute(std::string group) {
 }
 
 bool vobex_file::file_exists(std::string path) {
+  // No entry has a NUL in its name; the C string would name another one.
+  if (path.find('\0') != std::string::npos) {
+    return false;
+  }
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(path, error);
   return !error && std::filesystem::exists(status);

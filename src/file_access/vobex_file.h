@@ -47,6 +47,14 @@ class vobex_file {
   // Only when open: definitions, then data.
   void flush();
 
+  // Only when open: writes everything changed (definitions and data) in one
+  // library call, so the file on disk takes all of it or none.
+  void flush_all();
+  // Only when open: drops every change not yet on disk and reads the file
+  // again (for every descriptor of the file), so that a series of writes that
+  // failed part-way never reaches the file.
+  void discard_changes();
+
   // Text of the library's last error (process-wide).
   static std::string get_last_error();
 

@@ -1,6 +1,7 @@
 #include "items/tarno_component.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -113,6 +114,21 @@ void tarno_component::initialize_control() {
   num_output_channels = outputs_count;
   if (class_sort_key == sensor_key) {
     number_of_connect_points = 1;
+  }
+}
+
+void tarno_component::set_angle(float radians) {
+  // Compared bit for bit: a NaN angle set again is no change, -0 is one.
+  if (std::memcmp(&radians, &angle, sizeof angle) != 0) {
+    angle = radians;
+    set_modified(true);
+  }
+}
+
+void tarno_component::set_flipped(bool flag) {
+  if (flag != flipped) {
+    flipped = flag;
+    set_modified(true);
   }
 }
 

@@ -59,12 +59,14 @@ class tarno_component : public tarno_item {
   int get_num_oper_specs() const { return num_oper_specs; }
   int get_num_hcs() const { return num_hcs; }
   int get_num_elements() const { return num_elements; }
-  // Radians, as the case file stores them.
-  void set_angle(float radians) { angle = radians; }
+  // Radians, as the case file stores them. A change marks the item modified,
+  // so that the next save writes it.
+  void set_angle(float radians);
   float get_angle_rad() const { return angle; }
   // Degrees, in single precision.
   float get_angle() const;
-  void set_flipped(bool flag) { flipped = flag; }
+  // A change marks the item modified.
+  void set_flipped(bool flag);
   bool get_is_flipped() const { return flipped; }
   void set_comp_num(int number) { comp_num = number; }
   int get_comp_num() const { return comp_num; }

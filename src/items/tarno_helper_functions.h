@@ -17,8 +17,11 @@ class tarno_helper_functions {
   // the entry Key) and closed by "END_TABLE". The first entry made under a key
   // wins; a table left open makes no entry. Empty lines and scalar lines
   // without a value are skipped. A carriage return before the line feed is
-  // dropped. No such path: invalid_argument "<file name> does not exit"; a file
-  // that cannot be opened gives an empty map, a read error the entries so far.
+  // dropped. No such path: invalid_argument "<file name> does not exit"; a NUL
+  // in the path or an entry that is not a regular file (a FIFO, a device):
+  // invalid_argument; a line over 1 MiB: runtime_error naming file and line.
+  // A file that cannot be opened gives an empty map, a read error the entries
+  // so far.
   static std::unordered_map<std::string, tarno_prop_template> load_template(
       const std::string& file_name);
 

@@ -44,6 +44,21 @@ bool is_table_field(char field) {
   return field == 'N' || field == 'S' || field == 'T';
 }
 
+// Length of the keyword list text of the case file: the keywords joined by
+// single blanks, each in double quotes when any holds a blank.
+std::size_t keyword_text_length(const std::vector<std::string>& keywords) {
+  if (keywords.empty()) {
+    return 0;
+  }
+  bool quoted = false;
+  std::size_t length = keywords.size() - 1;
+  for (const std::string& keyword : keywords) {
+    quoted = quoted || keyword.find(' ') != std::string::npos;
+    length += keyword.size();
+  }
+  return quoted ? length + 2 * keywords.size() : length;
+}
+
 }  // namespace
 
 tarno_item::tarno_item(int key, std::string class_name, std::string class_sort_key,
@@ -125,6 +140,7 @@ void tarno_item::remove_keyword(std::string keyword) {
   for (auto it = keywords.begin(); it != keywords.end(); ++it) {
     if (*it == keyword) {
       keywords.erase(it);
+      modified = true;
       return;
     }
   }
@@ -132,12 +148,18 @@ void tarno_item::remove_keyword(std::string keyword) {
 }
 
 void tarno_item::clear_keywords() {
-  keywords.clear();
+  if (!keywords.empty()) {
+    keywords.clear();
+    modified = true;
+  }
 }
 
 bool tarno_item::is_modified() {
   if (modified) {
     return true;
+  }
+  if (!properties.may_have_changed()) {
+    return false;
   }
   for (auto& [description, property] : properties) {
     if (property.get_property_type() == HIS && property.is_modified()) {
@@ -179,11 +201,16 @@ void tarno_item::set_disused(bool flag) {
 }
 
 void tarno_item::add_keyword(std::string keyword) {
-  std::size_t used = keyword.size() + 1;
-  for (const std::string& present : keywords) {
-    used += present.size() + 1;
+  // The list text splits at quotes (or blanks) and drops empty and one-blank
+  // pieces: such keywords would not come back from the case file.
+  if (keyword.find_first_not_of(' ') == std::string::npos ||
+      keyword.find('"') != std::string::npos) {
+    throw std::invalid_argument(get_complete_name_spec() + ": keyword \"" + keyword +
+                                "\" is empty, blank or holds a double quote");
   }
-  if (used > keyword_budget) {
+  std::vector<std::string> grown = keywords;
+  grown.push_back(keyword);
+  if (keyword_text_length(grown) + 1 > keyword_budget) {
     throw std::runtime_error("size of keywords exceeds limit of 50 characters");
   }
   keywords.push_back(std::move(keyword));
@@ -195,11 +222,14 @@ void tarno_item::set_modified(bool flag) {
 }
 
 void tarno_item::reset_modified() {
-  for (auto& [description, property] : properties) {
-    property.set_modified(false);
-    if (is_table_field(property.get_property_spec_inp_fld())) {
-      property.get_table().set_modified(false);
+  if (properties.may_have_changed()) {
+    for (auto& [description, property] : properties) {
+      property.set_modified(false);
+      if (is_table_field(property.get_property_spec_inp_fld())) {
+        property.get_table().set_modified(false);
+      }
     }
+    properties.clear_changes();
   }
   modified = false;
 }
@@ -274,9 +304,15 @@ std::string tarno_item::get_key_as_string() const {
   if (key == no_key) {
     return "Unrefrnc";
   }
-  std::string digits = std::to_string(key);
-  if (digits.size() < 7) {
-    digits.insert(0, 7 - digits.size(), '0');
+  std::string digits = std::to_string(key < 0 ? -static_cast<long long>(key) : key);
+  const std::size_t room = key < 0 ? 6 : 7;
+  if (digits.size() < room) {
+    digits.insert(0, room - digits.size(), '0');
+  }
+  // The sign takes the first of the seven positions, as in the keys formed
+  // from the counter; a longer negative key is written whole.
+  if (key < 0) {
+    digits.insert(0, 1, '-');
   }
   return kind_letter(item_type) + digits;
 }

@@ -11,6 +11,7 @@
 #include "items/tarno_message.h"
 #include "items/tarno_prop_template.h"
 #include "items/tarno_property.h"
+#include "items/tarno_property_store.h"
 #include "items/tarno_type.h"
 
 // The polymorphic base of every network element of a case: kind, key and
@@ -66,7 +67,9 @@ class tarno_item {
   // Also switches the result series of the item's output properties.
   virtual void set_disused(bool flag);
   // runtime_error "size of keywords exceeds limit of 50 characters" when the
-  // keywords, each counted with one separator, would pass 50.
+  // keyword list text (quotes included) and one separator would pass 50;
+  // invalid_argument for a keyword that text cannot give back (empty, only
+  // blanks, or holding a double quote).
   virtual void add_keyword(std::string keyword);
   virtual void set_modified(bool flag);
   // Clears the own flag and those of every property and table.
@@ -86,7 +89,9 @@ class tarno_item {
   virtual void set_com_index(int index);
   virtual void set_oper_index(int index);
   // "Unrefrnc" for key -999, else the kind letter (H, C, N, S; X for an
-  // unknown kind) and the key zero-padded to seven digits, longer ones whole.
+  // unknown kind) and the key zero-padded to seven digits, longer ones whole;
+  // a negative key of fewer than seven digits carries its sign first
+  // ("-000002"), as the keys the case model forms from its counter.
   virtual std::string get_key_as_string() const;
   virtual std::string get_name() const;
   virtual std::string get_name_prefix() const;
@@ -127,7 +132,9 @@ class tarno_item {
   // 0 while no species count is attached.
   virtual int get_number_of_species() const;
   virtual void set_number_of_species(int* count);
-  // Takes every specified input of source that this item has too.
+  // Takes every given input of source (a specified value, a table holding
+  // rows) that this item has too; table values go into this item's columns,
+  // which keep their own storage keys.
   virtual void copy_input(tarno_item& source);
   // Properties of type HOS, COS or NOS.
   virtual int get_number_of_outputs();
@@ -155,12 +162,22 @@ class tarno_item {
   std::vector<tarno_property*> get_all_properties();
 
  protected:
+  // The case file writers skip the properties of items the store reports
+  // unchanged.
+  friend class tarno_model;
+
   static const std::string_view _object_name;
 
   enum class requirement { not_required, required, loops };
   // Follows the list dependencies of an input to tell whether the current
   // configuration asks for it.
   requirement input_requirement(const std::string& description, const tarno_property& input);
+  // A scalar input counts as given when specified, a table input also when it
+  // holds rows; an emptied table counts as not given.
+  static bool is_given(const tarno_property& input);
+  // The table check of a required table input; a pipe's profile is checked
+  // over the columns its geometry input mode takes from the script.
+  bool table_complete(const std::string& description, const tarno_property& input);
 
   std::uint64_t type_tag;
   tarno_type item_type;
@@ -182,7 +199,7 @@ class tarno_item {
   int sequence_number = 0;
   std::string ref_id;
   std::string material_name;
-  property_map properties;
+  tarno_property_store properties;
   bool new_flag = false;
   int group_index = 0;
   // Set by the case reader and the writer of new items before any use.

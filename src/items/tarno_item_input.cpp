@@ -8,6 +8,8 @@ namespace {
 
 const std::string action_table = "Action table";
 const std::string no_dependency = "NoDependency";
+const std::string geometry_input = "Geometry input";
+const std::string profile = "Profile";
 
 bool is_table_field(char field) {
   return field == 'N' || field == 'S' || field == 'T';
@@ -24,6 +26,37 @@ bool selects(const std::vector<int>& numbers, float value) {
     }
   }
   return false;
+}
+
+// Columns a script fills in each geometry input mode; the others are derived
+// (some only at a save), so they need not match the inputs' length.
+std::vector<std::string> profile_inputs(const std::string& mode) {
+  if (mode == "xyz") {
+    return {"X-abs", "Y-abs", "Z-abs"};
+  }
+  if (mode == "xyz dif") {
+    return {"X-diff", "Y-diff", "Z-diff"};
+  }
+  return {"X-distance", "Height"};
+}
+
+// The table check over the given columns only.
+bool columns_complete(const tarno_table& table, const std::vector<std::string>& names) {
+  tarno_table inputs;
+  for (const std::string& name : names) {
+    if (!table.has_description(name)) {
+      return false;
+    }
+    const tarno_table_data& data = *table.get_table_data(name);
+    inputs.add_column(name, data.unit, data.key, data.table_type, data.index, data.column_number,
+                      "", data.spec_code);
+    if (data.table_type == 'S') {
+      inputs.set_string_column(name, data.string_data);
+    } else {
+      inputs.set_float_column(name, data.float_data);
+    }
+  }
+  return inputs.check_table();
 }
 
 }  // namespace
@@ -53,9 +86,18 @@ void tarno_item::add_data_from_template(
   }
 }
 
+bool tarno_item::is_given(const tarno_property& input) {
+  // The definitions give a table input no default, so its spec status never
+  // says whether a script filled it: its rows do.
+  if (is_table_field(input.get_property_spec_inp_fld())) {
+    return input.get_spec_status() || input.get_table().has_data();
+  }
+  return input.get_spec_status();
+}
+
 void tarno_item::copy_input(tarno_item& source) {
   for (auto& [description, property] : source.properties) {
-    if (property.get_spec_status() && contains_property(description)) {
+    if (is_given(property) && contains_property(description)) {
       get_property(description).copy_data(property);
     }
   }
@@ -82,6 +124,14 @@ tarno_item::requirement tarno_item::input_requirement(const std::string& descrip
   return requirement::required;
 }
 
+bool tarno_item::table_complete(const std::string& description, const tarno_property& input) {
+  const tarno_table& table = input.get_table();
+  if (description != profile || !contains_property(geometry_input)) {
+    return table.check_table();
+  }
+  return columns_complete(table, profile_inputs(get_property(geometry_input).get_scalar_str()));
+}
+
 std::vector<std::string> tarno_item::validate_input(int view_filter) {
   std::vector<std::string> missing;
   for (auto& [description, property] : properties) {
@@ -96,7 +146,7 @@ std::vector<std::string> tarno_item::validate_input(int view_filter) {
         continue;
       }
       if (need == requirement::required && is_table_field(property.get_property_spec_inp_fld()) &&
-          property.get_table().check_table()) {
+          table_complete(description, property)) {
         continue;
       }
       missing.push_back(description);

@@ -34,37 +34,34 @@ bool is_table_code(char field) {
 
 }  // namespace
 
+const std::shared_ptr<tarno_property::fixed_part>& tarno_property::default_fixed() {
+  // Every default-constructed property starts from this one.
+  static const std::shared_ptr<fixed_part> shared = std::make_shared<fixed_part>();
+  return shared;
+}
+
+tarno_property::fixed_part& tarno_property::own_fixed() {
+  if (fixed.use_count() != 1) {
+    fixed = std::make_shared<fixed_part>(*fixed);
+  }
+  return *fixed;
+}
+
 tarno_property::tarno_property()
     : type_tag(tarno_type_tag(_object_name)),
-      modified(false),
+      fixed(default_fixed()),
       value(no_value),
-      series(nullptr),
-      element_min(1, nullptr),
-      element_max(1, nullptr),
-      element_tmin(1, nullptr),
-      element_tmax(1, nullptr),
-      type(NOT_AVAILABLE),
-      description("not available"),
-      index(0),
-      group_index(0),
-      spec_code(' '),
-      input_field(' '),
-      tro_postfix("-"),
-      unit_dim("."),
       unit_factor(0.0F),
+      group_index(0),
       hos_index(0),
-      default_value(0.0F),
-      min_value(0.0F),
-      max_value(0.0F),
       number_of_elements(0),
+      species_number(0),
+      connection_point(0),
+      type(NOT_AVAILABLE),
+      modified(false),
       specified(false),
       con_point_quant(true),
-      view_list_bits(0),
-      input_type_code(' '),
-      view_mask(0),
-      disused(false),
-      species_number(0),
-      connection_point(0) {}
+      disused(false) {}
 
 tarno_property::tarno_property(int index, std::string description, char spec_code, char input_field,
                                std::string tro_postfix, std::string unit_dim,
@@ -73,41 +70,38 @@ tarno_property::tarno_property(int index, std::string description, char spec_cod
                                std::string list_dependency, int view_list_bits,
                                char input_type_code, int view_mask)
     : type_tag(tarno_type_tag(_object_name)),
-      modified(false),
+      fixed(std::make_shared<fixed_part>(fixed_part{
+          .choice_list = {},
+          .description = std::move(description),
+          .tro_postfix = std::move(tro_postfix),
+          .unit_dim = std::move(unit_dim),
+          .short_quant_name = std::move(short_quant_name),
+          .list_dependency = std::move(list_dependency),
+          .default_value = default_value,
+          .min_value = min_value,
+          .max_value = max_value,
+          .index = index,
+          .view_list_bits = view_list_bits,
+          .view_mask = view_mask,
+          .spec_code = spec_code,
+          .input_field = input_field,
+          .input_type_code = input_type_code,
+      })),
       value(default_value),
-      series(nullptr),
-      element_series(1, nullptr),
-      element_min(1, nullptr),
-      element_max(1, nullptr),
-      element_tmin(1, nullptr),
-      element_tmax(1, nullptr),
-      type(type),
-      description(std::move(description)),
-      index(index),
-      group_index(0),
-      spec_code(spec_code),
-      input_field(input_field),
-      tro_postfix(std::move(tro_postfix)),
-      unit_dim(std::move(unit_dim)),
       unit_factor(0.0F),
+      group_index(0),
       hos_index(0),
-      default_value(default_value),
-      min_value(min_value),
-      max_value(max_value),
       number_of_elements(0),
-      specified(input_field == 'C' ? default_value != 0.0F : default_value != no_value),
-      short_quant_name(std::move(short_quant_name)),
-      con_point_quant(true),
-      list_dependency(std::move(list_dependency)),
-      view_list_bits(view_list_bits),
-      input_type_code(input_type_code),
-      view_mask(view_mask),
-      disused(false),
       species_number(0),
-      connection_point(0) {}
+      connection_point(0),
+      type(type),
+      modified(false),
+      specified(input_field == 'C' ? default_value != 0.0F : default_value != no_value),
+      con_point_quant(true),
+      disused(false) {}
 
 bool tarno_property::is_table_field() const {
-  return is_table_code(input_field);
+  return is_table_code(fixed->input_field);
 }
 
 bool tarno_property::is_checked_input() const {
@@ -147,7 +141,7 @@ bool tarno_property::has_table() const {
 }
 
 bool tarno_property::has_string() const {
-  return input_field == 'C' || input_field == 'S';
+  return fixed->input_field == 'C' || fixed->input_field == 'S';
 }
 
 bool tarno_property::is_glo_quant() const {
@@ -157,7 +151,7 @@ bool tarno_property::is_glo_quant() const {
 void tarno_property::settype() {
   type = GLOQUANT;
   for (const auto& entry : postfix_types) {
-    if (tro_postfix == entry.postfix) {
+    if (fixed->tro_postfix == entry.postfix) {
       type = entry.type;
       return;
     }
@@ -166,43 +160,45 @@ void tarno_property::settype() {
 
 float tarno_property::get_scalar_float() const {
   if (!specified) {
-    throw std::runtime_error(description + " has no input yet");
+    throw std::runtime_error(fixed->description + " has no input yet");
   }
   return value;
 }
 
 void tarno_property::set_scalar(float v) {
-  if (is_checked_input() && v < min_value && v != default_value) {
-    throw std::runtime_error(description + " value below minimum value");
+  if (is_checked_input() && v < fixed->min_value && v != fixed->default_value) {
+    throw std::runtime_error(fixed->description + " value below minimum value");
   }
   value = v;
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 void tarno_property::set_scalar_by_ref(float& v) {
-  if (is_checked_input() && v < min_value) {
+  if (is_checked_input() && v < fixed->min_value) {
     throw std::runtime_error("Value below minimum value");
   }
   value = v;
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 void tarno_property::set_scalar(std::string text) {
-  if (!(is_checked_input() || type == GLOV) || input_field != 'C') {
+  if (!(is_checked_input() || type == GLOV) || fixed->input_field != 'C') {
     return;
   }
+  const std::vector<std::string>& choice_list = fixed->choice_list;
   auto found = std::find(choice_list.begin(), choice_list.end(), text);
   const auto position = found == choice_list.end() ? 1 : (found - choice_list.begin()) + 1;
   value = static_cast<float>(position);
   specified = true;
-  modified = true;
+  mark_modified();
 }
 
 std::string tarno_property::get_selected_item() const {
   // Compared as a double before any integer conversion: NaN, infinities and
   // huge values name no choice.
+  const std::vector<std::string>& choice_list = fixed->choice_list;
   const double position = std::trunc(static_cast<double>(value) - 1.0);
   if (value == 0.0F || !(position >= 0.0 && position < static_cast<double>(choice_list.size()))) {
     return "";
@@ -211,13 +207,14 @@ std::string tarno_property::get_selected_item() const {
 }
 
 std::string tarno_property::get_scalar_str() const {
-  if (choice_list.empty() || !(value > 0.0F)) {
+  if (fixed->choice_list.empty() || !(value > 0.0F)) {
     return "";
   }
   return get_selected_item();
 }
 
 std::string tarno_property::get_list_item(int position) const {
+  const std::vector<std::string>& choice_list = fixed->choice_list;
   if (position < 1 || static_cast<std::size_t>(position) > choice_list.size()) {
     return "";
   }
@@ -226,7 +223,7 @@ std::string tarno_property::get_list_item(int position) const {
 
 std::vector<int> tarno_property::get_view_list_numbers() const {
   std::vector<int> numbers;
-  const auto bits = static_cast<std::uint32_t>(view_list_bits);
+  const auto bits = static_cast<std::uint32_t>(fixed->view_list_bits);
   for (int bit = 0; bit < 32; ++bit) {
     if ((bits >> bit) & 1U) {
       numbers.push_back(bit + 1);
@@ -237,30 +234,58 @@ std::vector<int> tarno_property::get_view_list_numbers() const {
 
 tarno_table& tarno_property::get_table() {
   if (!is_table_field()) {
-    throw std::runtime_error(description + " is not a table");
+    throw std::runtime_error(fixed->description + " is not a table");
   }
-  return table;
+  return own_table();
 }
 
 const tarno_table& tarno_property::get_table() const {
   if (!is_table_field()) {
-    throw std::runtime_error(description + " is not a table");
+    throw std::runtime_error(fixed->description + " is not a table");
   }
-  return table;
+  if (!table) {
+    // A table never made is an empty one.
+    static const tarno_table empty;
+    return empty;
+  }
+  return *table;
 }
 
 bool tarno_property::is_modified() const {
-  return is_table_field() ? table.is_modified() || modified : modified;
+  return modified || (is_table_field() && table && table->is_modified());
 }
 
 void tarno_property::set_modified(bool flag) {
   modified = flag;
-  if (is_table_field()) {
-    table.set_modified(flag);
+  if (flag) {
+    changes.note();
+  }
+  if (is_table_field() && (flag || table)) {
+    own_table().set_modified(flag);
+  }
+}
+
+void tarno_property::mark_modified() {
+  modified = true;
+  changes.note();
+}
+
+tarno_table& tarno_property::own_table() {
+  // Linked on every use: an assignment may have brought an unlinked one.
+  tarno_table& own = table.ensure();
+  own.changes.bind(changes.get());
+  return own;
+}
+
+void tarno_property::bind_changes(tarno_change_mark* mark) {
+  changes.bind(mark);
+  if (table) {
+    table->changes.bind(mark);
   }
 }
 
 void tarno_property::set_unit_factor(const unit_table& units, const unit_selection& selected) {
+  const std::string& unit_dim = fixed->unit_dim;
   auto unit = selected.find(unit_dim);
   if (unit == selected.end()) {
     unit_factor = 1.0F;
@@ -283,7 +308,7 @@ void tarno_property::set_value_from_template(
   if (!has_scalar() || text.empty()) {
     return;
   }
-  if (input_field == 'C') {
+  if (fixed->input_field == 'C') {
     set_scalar(text);
     return;
   }
@@ -299,12 +324,12 @@ void tarno_property::set_value_from_template(
 void tarno_property::copy_data(tarno_property source) {
   if (source.has_scalar()) {
     set_scalar(source.get_scalar_float());
-  } else if (source.input_field == 'C') {
+  } else if (source.fixed->input_field == 'C') {
     set_scalar(source.get_scalar_float());
     set_scalar(source.get_scalar_str());
   } else if (source.is_table_field()) {
     // A text column is a table like the numeric kinds: taking it through the
     // choice path would drop its rows from every copied item.
-    table.copy_table(std::move(source.table));
+    own_table().copy_table(source.table ? std::move(*source.table) : tarno_table());
   }
 }

@@ -2,12 +2,14 @@
 #define TARNO_ITEMS_TARNO_PROPERTY_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "items/tarno_copied_ptr.h"
 #include "items/tarno_prop_template.h"
 #include "items/tarno_property_types.h"
 #include "items/tarno_table.h"
@@ -44,44 +46,44 @@ class tarno_property {
   tarno_property& operator=(tarno_property&&) = default;
   ~tarno_property() = default;
 
-  std::string get_description() const { return description; }
-  void set_description(std::string text) { description = std::move(text); }
-  std::string get_tro_postfix() const { return tro_postfix; }
+  std::string get_description() const { return fixed->description; }
+  void set_description(std::string text) { own_fixed().description = std::move(text); }
+  std::string get_tro_postfix() const { return fixed->tro_postfix; }
   // Does not re-derive the type; settype() does.
-  void set_tro_postfix(std::string postfix) { tro_postfix = std::move(postfix); }
-  int get_index() const { return index; }
-  void set_index(int new_index) { index = new_index; }
+  void set_tro_postfix(std::string postfix) { own_fixed().tro_postfix = std::move(postfix); }
+  int get_index() const { return fixed->index; }
+  void set_index(int new_index) { own_fixed().index = new_index; }
   int get_group_index() const { return group_index; }
   void set_group_index(int new_index) { group_index = new_index; }
   int get_hos_index() const { return hos_index; }
   void set_hos_index(int new_index) { hos_index = new_index; }
-  char get_property_spec_inp_fld() const { return input_field; }
-  void set_property_spec_inp_fld(char field) { input_field = field; }
-  char get_property_spec_code() const { return spec_code; }
+  char get_property_spec_inp_fld() const { return fixed->input_field; }
+  void set_property_spec_inp_fld(char field) { own_fixed().input_field = field; }
+  char get_property_spec_code() const { return fixed->spec_code; }
   float get_unit_factor() const { return unit_factor; }
   void set_unit_factor(float factor) { unit_factor = factor; }
-  std::string get_unit_dim() const { return unit_dim; }
-  void set_unit_dim(std::string dimension) { unit_dim = std::move(dimension); }
+  std::string get_unit_dim() const { return fixed->unit_dim; }
+  void set_unit_dim(std::string dimension) { own_fixed().unit_dim = std::move(dimension); }
   tarno_property_types get_property_type() const { return type; }
   int get_number_of_elements() const { return number_of_elements; }
-  float get_default_input_value() const { return default_value; }
-  float get_min_input_value() const { return min_value; }
-  float get_max_input_value() const { return max_value; }
+  float get_default_input_value() const { return fixed->default_value; }
+  float get_min_input_value() const { return fixed->min_value; }
+  float get_max_input_value() const { return fixed->max_value; }
   bool get_spec_status() const { return specified; }
   void set_spec_status(bool status) { specified = status; }
-  std::string get_short_quant_name() const { return short_quant_name; }
+  std::string get_short_quant_name() const { return fixed->short_quant_name; }
   bool is_con_point_quant() const { return con_point_quant; }
   void set_con_point_quant(bool flag) { con_point_quant = flag; }
-  std::string get_list_dependency() const { return list_dependency; }
-  char get_input_type_code() const { return input_type_code; }
-  int get_view_mask() const { return view_mask; }
+  std::string get_list_dependency() const { return fixed->list_dependency; }
+  char get_input_type_code() const { return fixed->input_type_code; }
+  int get_view_mask() const { return fixed->view_mask; }
   void set_disused(bool flag) { disused = flag; }
   int get_species_number() const { return species_number; }
   void set_species_number(int number) { species_number = number; }
   int get_connection_point() const { return connection_point; }
   void set_connection_point(int point) { connection_point = point; }
-  std::vector<std::string> get_list() const { return choice_list; }
-  void set_list(std::vector<std::string> choices) { choice_list = std::move(choices); }
+  std::vector<std::string> get_list() const { return fixed->choice_list; }
+  void set_list(std::vector<std::string> choices) { own_fixed().choice_list = std::move(choices); }
   std::uint64_t trn_get_hash() const { return type_tag; }
 
   bool is_input() const;
@@ -163,49 +165,78 @@ class tarno_property {
   void copy_data(tarno_property source);
 
  private:
+  // What every property of one class and description holds alike. Shared by
+  // copies and never changed while shared: a setter of one of these fields
+  // gives its property its own copy first (own_fixed).
+  struct fixed_part {
+    std::vector<std::string> choice_list;
+    std::string description = "not available";
+    std::string tro_postfix = "-";
+    std::string unit_dim = ".";
+    std::string short_quant_name;
+    std::string list_dependency;
+    float default_value = 0.0F;
+    float min_value = 0.0F;
+    float max_value = 0.0F;
+    int index = 0;
+    int view_list_bits = 0;
+    int view_mask = 0;
+    char spec_code = ' ';
+    char input_field = ' ';
+    char input_type_code = ' ';
+  };
+  // The links of one pipe element point (entry 0 also off a pipe).
+  struct element_links {
+    std::vector<float>* series = nullptr;
+    float* min = nullptr;
+    float* max = nullptr;
+    float* time_of_min = nullptr;
+    float* time_of_max = nullptr;
+  };
+  // Made when the first result is bound: most properties never get one.
+  struct result_links {
+    std::vector<float>* series = nullptr;
+    std::vector<element_links> elements;
+  };
+
+  // The item's property map links its properties to the item's change mark.
+  friend class tarno_property_store;
+
+  static const std::shared_ptr<fixed_part>& default_fixed();
+  void mark_modified();
+  // The table, made (and linked) on first use.
+  tarno_table& own_table();
+  void bind_changes(tarno_change_mark* mark);
+  fixed_part& own_fixed();
   bool is_table_field() const;
   bool is_checked_input() const;
-  float extreme(const std::vector<float*>& links, int element) const;
-  std::vector<float> extremes_pipe(const std::vector<float*>& links) const;
+  // The element's links, the list made number_of_elements + 1 long first.
+  element_links& links_of(std::size_t element);
+  const element_links* links_at(int element) const;
+  float extreme(float* element_links::*link, int element) const;
+  std::vector<float> extremes_pipe(float* element_links::*link) const;
   void check_not_disused() const;
 
   static std::string_view _object_name;
 
   std::uint64_t type_tag;
-  bool modified;
+  std::shared_ptr<fixed_part> fixed;
+  tarno_copied_ptr<result_links> links;
+  // Only the table kinds have one; made on first use.
+  tarno_copied_ptr<tarno_table> table;
   float value;
-  std::vector<float>* series;
-  std::vector<std::vector<float>*> element_series;
-  std::vector<float*> element_min;
-  std::vector<float*> element_max;
-  std::vector<float*> element_tmin;
-  std::vector<float*> element_tmax;
-  std::vector<std::string> choice_list;
-  tarno_table table;
-  tarno_property_types type;
-  std::string description;
-  int index;
-  int group_index;
-  char spec_code;
-  char input_field;
-  std::string tro_postfix;
-  std::string unit_dim;
   float unit_factor;
+  int group_index;
   int hos_index;
-  float default_value;
-  float min_value;
-  float max_value;
   int number_of_elements;
-  bool specified;
-  std::string short_quant_name;
-  bool con_point_quant;
-  std::string list_dependency;
-  int view_list_bits;
-  char input_type_code;
-  int view_mask;
-  bool disused;
   int species_number;
   int connection_point;
+  tarno_property_types type;
+  bool modified;
+  bool specified;
+  bool con_point_quant;
+  bool disused;
+  tarno_change_link changes;
 };
 
 #endif  // TARNO_ITEMS_TARNO_PROPERTY_H_

@@ -1,4 +1,5 @@
 // Result links of tarno_property: series and extremes bound by the case model.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,19 +11,6 @@ constexpr const char* not_within = "Element not within total number of elements"
 constexpr const char* not_loaded = "Data is not loaded yet, please load data first";
 constexpr const char* extreme_not_loaded = "Data not loaded";
 
-template <typename T>
-void reset_links(std::vector<T*>& links, std::size_t size) {
-  links.resize(size, nullptr);
-}
-
-template <typename T>
-T* link_at(const std::vector<T*>& links, int element) {
-  if (element < 0 || static_cast<std::size_t>(element) >= links.size()) {
-    return nullptr;
-  }
-  return links[static_cast<std::size_t>(element)];
-}
-
 }  // namespace
 
 void tarno_property::check_not_disused() const {
@@ -31,26 +19,42 @@ void tarno_property::check_not_disused() const {
   }
 }
 
+tarno_property::element_links& tarno_property::links_of(std::size_t element) {
+  std::vector<element_links>& elements = links.ensure().elements;
+  const std::size_t size = static_cast<std::size_t>(number_of_elements) + 1;
+  if (elements.size() < size) {
+    elements.resize(size);
+  }
+  return elements[element];
+}
+
+const tarno_property::element_links* tarno_property::links_at(int element) const {
+  if (!links || element < 0 || static_cast<std::size_t>(element) >= links->elements.size()) {
+    return nullptr;
+  }
+  return &links->elements[static_cast<std::size_t>(element)];
+}
+
 void tarno_property::set_series_by_ref(std::vector<float>* series_values) {
   if (!has_series()) {
-    throw std::runtime_error(description + " property has no series");
+    throw std::runtime_error(fixed->description + " property has no series");
   }
-  series = series_values;
+  links.ensure().series = series_values;
 }
 
 void tarno_property::set_series_pipe_by_ref(int element, std::vector<float>* series_values) {
+  const std::string& description = fixed->description;
   if (!has_series()) {
     throw std::runtime_error(description + " property has no series");
   }
   if (number_of_elements <= 0) {
     throw std::runtime_error(description + " is not from a pipe");
   }
-  if (element < 0 || element > number_of_elements ||
-      static_cast<std::size_t>(element) >= element_series.size()) {
+  if (element < 0 || element > number_of_elements) {
     throw std::runtime_error(description + " has only " + std::to_string(number_of_elements) +
                              " element");
   }
-  element_series[static_cast<std::size_t>(element)] = series_values;
+  links_of(static_cast<std::size_t>(element)).series = series_values;
 }
 
 void tarno_property::set_extremes(float* min, float* max, float* time_of_min, float* time_of_max) {
@@ -59,48 +63,41 @@ void tarno_property::set_extremes(float* min, float* max, float* time_of_min, fl
 
 void tarno_property::set_extremes(int element, float* min, float* max, float* time_of_min,
                                   float* time_of_max) {
-  // The four lists always have the same length; a moved-from property has none.
-  if (element < 0 || element > number_of_elements ||
-      static_cast<std::size_t>(element) >= element_min.size()) {
+  if (element < 0 || element > number_of_elements) {
     throw std::runtime_error(not_within);
   }
-  const auto at = static_cast<std::size_t>(element);
-  element_min[at] = min;
-  element_max[at] = max;
-  element_tmin[at] = time_of_min;
-  element_tmax[at] = time_of_max;
+  element_links& at = links_of(static_cast<std::size_t>(element));
+  at.min = min;
+  at.max = max;
+  at.time_of_min = time_of_min;
+  at.time_of_max = time_of_max;
 }
 
 void tarno_property::set_number_of_elements(int n) {
   if (n < 0) {
-    throw std::runtime_error(description + " cannot have " + std::to_string(n) + " elements");
+    throw std::runtime_error(fixed->description + " cannot have " + std::to_string(n) +
+                             " elements");
   }
-  const std::size_t size = static_cast<std::size_t>(n) + 1;
-  // Grow every list before recording n, so a failed allocation leaves the
-  // count matching lists that are at least that long.
-  reset_links(element_series, size);
-  reset_links(element_min, size);
-  reset_links(element_max, size);
-  reset_links(element_tmin, size);
-  reset_links(element_tmax, size);
+  // Links are kept; lists not made yet are made at their length when bound.
+  if (links) {
+    links->elements.resize(static_cast<std::size_t>(n) + 1);
+  }
   number_of_elements = n;
 }
 
 void tarno_property::clear_result_links() {
-  series = nullptr;
-  std::fill(element_series.begin(), element_series.end(), nullptr);
-  std::fill(element_min.begin(), element_min.end(), nullptr);
-  std::fill(element_max.begin(), element_max.end(), nullptr);
-  std::fill(element_tmin.begin(), element_tmin.end(), nullptr);
-  std::fill(element_tmax.begin(), element_tmax.end(), nullptr);
+  if (links) {
+    links->series = nullptr;
+    std::fill(links->elements.begin(), links->elements.end(), element_links{});
+  }
 }
 
 std::vector<float> tarno_property::get_series() const {
   check_not_disused();
-  if (series == nullptr) {
+  if (!links || links->series == nullptr) {
     throw std::runtime_error(not_loaded);
   }
-  return *series;
+  return *links->series;
 }
 
 std::vector<float> tarno_property::get_series(int element) const {
@@ -108,17 +105,17 @@ std::vector<float> tarno_property::get_series(int element) const {
   if (element < 0 || element > number_of_elements) {
     throw std::runtime_error(not_within);
   }
-  const std::vector<float>* values = link_at(element_series, element);
-  if (values == nullptr) {
+  const element_links* at = links_at(element);
+  if (at == nullptr || at->series == nullptr) {
     throw std::runtime_error(not_loaded);
   }
-  return *values;
+  return *at->series;
 }
 
 std::vector<std::vector<float>> tarno_property::get_series_pipe() const {
   check_not_disused();
   if (number_of_elements == 0) {
-    throw std::runtime_error(description + " does not belong to a pipe");
+    throw std::runtime_error(fixed->description + " does not belong to a pipe");
   }
   std::vector<std::vector<float>> all;
   all.reserve(static_cast<std::size_t>(number_of_elements) + 1);
@@ -128,61 +125,61 @@ std::vector<std::vector<float>> tarno_property::get_series_pipe() const {
   return all;
 }
 
-float tarno_property::extreme(const std::vector<float*>& links, int element) const {
+float tarno_property::extreme(float* element_links::*link, int element) const {
   check_not_disused();
   if (element < 0 || element > number_of_elements) {
     throw std::runtime_error(not_within);
   }
-  const float* link = link_at(links, element);
-  if (link == nullptr) {
+  const element_links* at = links_at(element);
+  if (at == nullptr || at->*link == nullptr) {
     throw std::runtime_error(extreme_not_loaded);
   }
-  return *link;
+  return *(at->*link);
 }
 
-std::vector<float> tarno_property::extremes_pipe(const std::vector<float*>& links) const {
+std::vector<float> tarno_property::extremes_pipe(float* element_links::*link) const {
   check_not_disused();
   std::vector<float> values;
   values.reserve(static_cast<std::size_t>(number_of_elements) + 1);
   for (int element = 0; element <= number_of_elements; ++element) {
-    values.push_back(extreme(links, element));
+    values.push_back(extreme(link, element));
   }
   return values;
 }
 
 float tarno_property::get_extr_min() const {
-  return extreme(element_min, 0);
+  return extreme(&element_links::min, 0);
 }
 float tarno_property::get_extr_max() const {
-  return extreme(element_max, 0);
+  return extreme(&element_links::max, 0);
 }
 float tarno_property::get_extr_tmin() const {
-  return extreme(element_tmin, 0);
+  return extreme(&element_links::time_of_min, 0);
 }
 float tarno_property::get_extr_tmax() const {
-  return extreme(element_tmax, 0);
+  return extreme(&element_links::time_of_max, 0);
 }
 float tarno_property::get_extr_min(int element) const {
-  return extreme(element_min, element);
+  return extreme(&element_links::min, element);
 }
 float tarno_property::get_extr_max(int element) const {
-  return extreme(element_max, element);
+  return extreme(&element_links::max, element);
 }
 float tarno_property::get_extr_tmin(int element) const {
-  return extreme(element_tmin, element);
+  return extreme(&element_links::time_of_min, element);
 }
 float tarno_property::get_extr_tmax(int element) const {
-  return extreme(element_tmax, element);
+  return extreme(&element_links::time_of_max, element);
 }
 std::vector<float> tarno_property::get_extr_min_pipe() const {
-  return extremes_pipe(element_min);
+  return extremes_pipe(&element_links::min);
 }
 std::vector<float> tarno_property::get_extr_max_pipe() const {
-  return extremes_pipe(element_max);
+  return extremes_pipe(&element_links::max);
 }
 std::vector<float> tarno_property::get_extr_tmin_pipe() const {
-  return extremes_pipe(element_tmin);
+  return extremes_pipe(&element_links::time_of_min);
 }
 std::vector<float> tarno_property::get_extr_tmax_pipe() const {
-  return extremes_pipe(element_tmax);
+  return extremes_pipe(&element_links::time_of_max);
 }

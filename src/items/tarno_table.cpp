@@ -31,6 +31,9 @@ bool tarno_table::is_modified() const {
 
 void tarno_table::set_modified(bool modified_flag) {
   modified = modified_flag;
+  if (modified_flag) {
+    changes.note();
+  }
 }
 
 std::uint64_t tarno_table::trn_get_hash() const {
@@ -159,7 +162,7 @@ void tarno_table::set_float_column(std::string column, std::vector<float> values
     throw std::runtime_error(column + " is not a float collumn");
   }
   data.float_data = std::move(values);
-  modified = true;
+  mark_modified();
 }
 
 float* tarno_table::get_float_column_pnt(std::string column) {
@@ -187,7 +190,7 @@ void tarno_table::set_string_column(std::string column, std::vector<std::string>
     throw std::runtime_error(column + " is not a string collumn");
   }
   data.string_data = std::move(values);
-  modified = true;
+  mark_modified();
 }
 
 bool tarno_table::has_data(std::string column) const {
@@ -230,7 +233,7 @@ void tarno_table::set_float_data(std::vector<std::vector<float>> data) {
       column.float_data = std::move(data[k++]);
     }
   }
-  modified = true;
+  mark_modified();
 }
 
 std::vector<std::vector<std::string>> tarno_table::get_string_data() const {
@@ -257,7 +260,7 @@ void tarno_table::set_string_data(std::vector<std::vector<std::string>> data) {
       column.string_data = std::move(data[k++]);
     }
   }
-  modified = true;
+  mark_modified();
 }
 
 void tarno_table::clear_table() {
@@ -265,7 +268,7 @@ void tarno_table::clear_table() {
     entry.second.string_data.clear();
     entry.second.float_data.clear();
   }
-  modified = true;
+  mark_modified();
 }
 
 bool tarno_table::check_table() const {
@@ -305,4 +308,9 @@ void tarno_table::copy_table(tarno_table other) {
       set_float_column(name, other.get_float_column(name));
     }
   }
+}
+
+void tarno_table::mark_modified() {
+  modified = true;
+  changes.note();
 }

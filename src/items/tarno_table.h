@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "items/tarno_change_mark.h"
 #include "items/tarno_table_data.h"
 
 // The table-valued input of one property: named columns in a fixed order,
@@ -86,6 +87,10 @@ class tarno_table {
   void copy_table(tarno_table other);
 
  private:
+  // The owning property links the table to its item's change mark.
+  friend class tarno_property;
+
+  void mark_modified();
   tarno_table_data& column_of(const std::string& column);
   const tarno_table_data& column_of(const std::string& column) const;
   std::size_t count_columns(bool text_columns) const;
@@ -96,6 +101,7 @@ class tarno_table {
   std::vector<std::string> descriptions;
   bool modified;
   std::unordered_map<std::string, tarno_table_data> columns;
+  tarno_change_link changes;
 };
 
 #endif  // TARNO_ITEMS_TARNO_TABLE_H_

@@ -21,6 +21,12 @@ std::size_t slots(std::string_view group, std::string_view element, int cells) {
          static_cast<std::size_t>(layout_of(group, element).count);
 }
 
+// Declared-width texts go with width 0: the file's own definition holds.
+int call_width(std::string_view group, std::string_view element) {
+  const case_element_layout& layout = layout_of(group, element);
+  return layout.declared ? 0 : layout.width;
+}
+
 // A write hands the library every value of the cell: fewer would let it read
 // past the buffer, more would be ignored silently.
 template <typename T>
@@ -47,7 +53,7 @@ std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
   std::vector<std::string> values(slots(group, element, cells));
   if (cells > 0) {
     file.get_string_element(std::string(group), std::string(element), 1, cells, 1,
-                            layout_of(group, element).width, values);
+                            call_width(group, element), values);
   }
   return values;
 }
@@ -74,7 +80,7 @@ std::vector<std::string> read_cell_texts(vobex_file& file, std::string_view grou
                                          std::string_view element, int cell) {
   std::vector<std::string> values(slots(group, element, 1));
   file.get_string_element(std::string(group), std::string(element), cell, cell, 1,
-                          layout_of(group, element).width, values);
+                          call_width(group, element), values);
   return values;
 }
 
@@ -92,6 +98,11 @@ std::vector<float> read_cell_reals(vobex_file& file, std::string_view group,
   return values;
 }
 
+std::string stored_text(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 bool text_fits(std::string_view group, std::string_view element, const std::string& text) {
   return text.size() <= static_cast<std::size_t>(layout_of(group, element).width);
 }
@@ -105,7 +116,7 @@ void write_texts(vobex_file& file, std::string_view group, std::string_view elem
                  std::vector<std::string> values) {
   check_count(group, element, values);
   file.write_string_elements(std::string(group), std::string(element), cell, cell, 1,
-                             layout_of(group, element).width, std::move(values));
+                             call_width(group, element), std::move(values));
 }
 
 void write_int(vobex_file& file, std::string_view group, std::string_view element, int cell,

@@ -35,6 +35,10 @@ std::vector<int> read_cell_ints(vobex_file& file, std::string_view group, std::s
 std::vector<float> read_cell_reals(vobex_file& file, std::string_view group,
                                    std::string_view element, int cell);
 
+// A text as a read gives it back after a write: without trailing blanks and
+// NULs (the padding of text cells).
+std::string stored_text(const std::string& text);
+
 // True when every text fits its element; the writers below check the same.
 bool text_fits(std::string_view group, std::string_view element, const std::string& text);
 

@@ -17,6 +17,10 @@ constexpr case_element_layout text(std::string_view name, int width, int count =
   return {name, case_value_type::text, width, count};
 }
 
+constexpr case_element_layout declared_text(std::string_view name, int width) {
+  return {name, case_value_type::text, width, 1, true};
+}
+
 constexpr int spec = case_spec_positions;
 
 constexpr case_element_layout case_information[] = {
@@ -53,7 +57,7 @@ constexpr case_element_layout calc_contr_data2[] = {
 };
 
 constexpr case_element_layout tarno[] = {
-    text("Tarno_version", case_version_width),
+    declared_text("Tarno_version", case_version_width),
     text("Date_time_trf", 17),
 };
 
@@ -64,7 +68,7 @@ constexpr case_element_layout status[] = {
 constexpr case_element_layout h_nodes[] = {
     text("H_node_key", 8),
     text("Class_name", 8),
-    text("Name", case_name_width),
+    declared_text("Name", case_name_width),
     text("Keywords", 50),
     integer("Is_disused"),
     real("Abs_position", 2),
@@ -83,16 +87,36 @@ constexpr case_element_layout h_nodes[] = {
 };
 
 constexpr case_element_layout h_components[] = {
-    text("H_comp_key", 8),        text("Class_name", 8),         text("Class_sort_key", 8),
-    text("Comp_type", 8),         text("Name", case_name_width), text("Keywords", 50),
-    integer("Is_disused"),        integer("N_elements"),         real("Comp_centre_pos", 2),
-    text("Spec_oper_key", 8),     text("Action_table_key", 8),   text("Org_act_tbl_key", 8),
-    integer("Use_action_table"),  text("Comment", 50),           text("User_name", 24),
-    text("Date_time_modify", 17), text("Model_name", 24),        text("Reference_id", 120),
-    text("Material_name", 24),    integer("Sort_sequence"),      real("Rotate_angle"),
-    integer("Flip_horizontal"),   integer("Flip_vertical"),      integer("Has_dynamic_text"),
-    integer("Inputready_flags"),  integer("Is_valid_connect"),   text("Comp_sp_inp_stat", 1),
-    text("Conn_line_keys", 8, 2), text("H_node_keys", 8, 4),     integer("Color"),
+    text("H_comp_key", 8),
+    text("Class_name", 8),
+    text("Class_sort_key", 8),
+    text("Comp_type", 8),
+    declared_text("Name", case_name_width),
+    text("Keywords", 50),
+    integer("Is_disused"),
+    integer("N_elements"),
+    real("Comp_centre_pos", 2),
+    text("Spec_oper_key", 8),
+    text("Action_table_key", 8),
+    text("Org_act_tbl_key", 8),
+    integer("Use_action_table"),
+    text("Comment", 50),
+    text("User_name", 24),
+    text("Date_time_modify", 17),
+    text("Model_name", 24),
+    text("Reference_id", 120),
+    text("Material_name", 24),
+    integer("Sort_sequence"),
+    real("Rotate_angle"),
+    integer("Flip_horizontal"),
+    integer("Flip_vertical"),
+    integer("Has_dynamic_text"),
+    integer("Inputready_flags"),
+    integer("Is_valid_connect"),
+    text("Comp_sp_inp_stat", 1),
+    text("Conn_line_keys", 8, 2),
+    text("H_node_keys", 8, 4),
+    integer("Color"),
     integer("RGB_color"),
 };
 
@@ -122,7 +146,7 @@ constexpr case_element_layout c_components[] = {
     text("C_comp_key", 8),
     text("Class_name", 8),
     text("Comp_type", 8),
-    text("Name", case_name_width),
+    declared_text("Name", case_name_width),
     text("Keywords", 50),
     integer("Is_disused"),
     real("Comp_touch_pos", 2),
@@ -154,10 +178,12 @@ constexpr case_element_layout c_components[] = {
 };
 
 constexpr case_element_layout signal_lines[] = {
-    text("Sig_line_key", 8),      text("Name", case_name_width), integer("Is_disused"),
-    text("Keywords", 50),         text("Comment", 50),           text("User_name", 24),
-    text("Date_time_modify", 17), text("Signal_type", 8),        text("C_comp_keys", 8, 2),
-    integer("Sig_chnl_ndx", 2),   integer("Is_valid_connect"),   integer("Color"),
+    text("Sig_line_key", 8),      declared_text("Name", case_name_width),
+    integer("Is_disused"),        text("Keywords", 50),
+    text("Comment", 50),          text("User_name", 24),
+    text("Date_time_modify", 17), text("Signal_type", 8),
+    text("C_comp_keys", 8, 2),    integer("Sig_chnl_ndx", 2),
+    integer("Is_valid_connect"),  integer("Color"),
     integer("RGB_color"),
 };
 

@@ -23,6 +23,9 @@ struct case_element_layout {
   int width;
   // Values per cell; 1 means the element has no value dimension.
   int count;
+  // A text whose width each file declares for itself: read and written with
+  // width 0, so that a case of an older layout is read at its own width.
+  bool declared = false;
 };
 
 struct case_group_layout {

@@ -52,10 +52,15 @@ void spec_arrays::write(vobex_file& file, std::string_view group, std::string_vi
 }
 
 spec_table::spec_table(vobex_file& file, std::string_view group, std::string_view suffix, int cells)
-    : cells_(cells > 0 ? cells : 0),
+    : key_element_(std::string(group) + "/" + element("Spec_chrval_", suffix)),
+      cells_(cells > 0 ? cells : 0),
       values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)),
       keys_(case_io::read_texts(file, group, element("Spec_chrval_", suffix), cells_)),
       statuses_(case_io::read_texts(file, group, element("Spec_status_", suffix), cells_)) {}
+
+std::string spec_table::key_place(int cell, int position) const {
+  return key_element_ + ", cell " + std::to_string(cell) + ", position " + std::to_string(position);
+}
 
 std::size_t spec_table::at(int cell, int position) const {
   if (cell < 1 || cell > cells_ || position < 0 || position >= static_cast<int>(positions)) {

@@ -37,10 +37,14 @@ class spec_table {
   float value(int cell, int position) const { return values_[at(cell, position)]; }
   const std::string& key(int cell, int position) const { return keys_[at(cell, position)]; }
   bool given(int cell, int position) const { return statuses_[at(cell, position)] == "H"; }
+  // Where key(cell, position) is stored: "<group>/<key element>, cell c,
+  // position p", for messages about a damaged file.
+  std::string key_place(int cell, int position) const;
 
  private:
   std::size_t at(int cell, int position) const;
 
+  std::string key_element_;
   int cells_;
   std::vector<float> values_;
   std::vector<std::string> keys_;

@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
+#include "engine/tarno_engine.h"
+#include "file_access/path_checks.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
+#include "model/case_claims.h"
 #include "model/keyword_list.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
@@ -33,6 +36,7 @@ std::string with_trailing_slash(const std::string& directory) {
 tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
     : type_tag(tarno_type_tag(_object_name)) {
   check_case_path(case_path);
+  path_checks::refuse_nul(bin_directory, "Bin directory");
   bin_dir = with_trailing_slash(bin_directory);
   if (!vobex_file::file_exists(bin_dir + "tarnodef.dat")) {
     throw std::invalid_argument(
@@ -50,12 +54,16 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
   } catch (...) {
     // No destructor runs for a failed construction: release the files here.
     close_quietly();
+    case_claims::release(this);
     throw;
   }
 }
 
 tarno_model::~tarno_model() {
+  // An engine attached to this case must not look it up once it is gone.
+  tarno_engine::model_destroyed(this);
   close_quietly();
+  case_claims::release(this);
 }
 
 void tarno_model::close_quietly() noexcept {
@@ -74,8 +82,15 @@ void tarno_model::close_quietly() noexcept {
 }
 
 void tarno_model::check_case_path(const std::string& case_path) {
+  path_checks::refuse_nul(case_path, "Case path");
   if (!ends_with_case_extension(case_path)) {
     throw std::invalid_argument("Case path must end in .tri: " + case_path);
+  }
+  // A FIFO would hold the open for ever, a new case would delete whatever
+  // entry stands at the path, and a path the system cannot look up would pass
+  // for a missing case and be made anew.
+  if (const std::string why = path_checks::unusable_entry(case_path); !why.empty()) {
+    throw std::invalid_argument("Case path " + why + ": " + case_path);
   }
 }
 
@@ -85,6 +100,8 @@ void tarno_model::initialize(std::string case_path) {
     new_tarno_case(case_path);
     return;
   }
+  // Refused before anything is forgotten: the model keeps the case it holds.
+  case_claims::check_free(case_path, this);
   // A second load must not add to the first: close its files and forget its
   // items, indexes, settings and results.
   clear_case();
@@ -92,7 +109,7 @@ void tarno_model::initialize(std::string case_path) {
   node_type_names.insert(node_type_names.end(), {"Hydraulic node", "Heat node", "Zoutlek node"});
   input_file = vobex_file(case_path);
   output_file = vobex_file(output_path);
-  input_file.open('u');
+  open_input_file();
 
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
@@ -104,7 +121,7 @@ void tarno_model::initialize(std::string case_path) {
   read_control_comp();
   read_signal_lines();
   reload_input();
-  open_output_if_present();
+  open_output_file();
   reset_modified();
   initialised = true;
 }
@@ -145,14 +162,42 @@ void tarno_model::clear_case() {
   species_stride = 0;
 }
 
-void tarno_model::open_output_if_present() {
+void tarno_model::open_input_file() {
+  case_claims::claim(input_file.get_filename(), this);
+  input_file.open('u');
+}
+
+void tarno_model::open_output_file() {
+  output_error.clear();
   if (!vobex_file::file_exists(output_file.get_filename())) {
     return;
   }
-  output_file.open('u');
-  if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
-    reload_component_indices();
-    load_run_messages();
+  // The input is the user's work, the output is derived from it: a damaged
+  // output file must not lock the user out of the case.
+  try {
+    output_file.open('u');
+    if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
+      reload_component_indices();
+      load_run_messages();
+    }
+  } catch (const std::exception& error) {
+    output_error = dynamic_cast<const vobex_exception*>(&error) != nullptr
+                       ? error.what()
+                       : "Output file " + output_file.get_filename() + ": " + error.what();
+    output_indices.clear();
+    try {
+      if (output_file.is_open()) {
+        output_file.close();
+      }
+    } catch (const vobex_exception&) {
+      // Opened read-only in effect: nothing was written through it.
+    }
+  }
+}
+
+void tarno_model::require_output_file() const {
+  if (!output_error.empty()) {
+    throw vobex_exception(output_error);
   }
 }
 
@@ -160,7 +205,7 @@ void tarno_model::reload_input() {
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
   if (!input_file.is_open()) {
-    input_file.open('u');
+    open_input_file();
   }
   load_table();
   read_general_items();
@@ -181,6 +226,7 @@ void tarno_model::close() {
   table_meta.clear();
   // Bound properties point into the cache.
   drop_results();
+  case_claims::release(this);
 }
 
 bool tarno_model::is_modified() {

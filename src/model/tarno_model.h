@@ -28,8 +28,9 @@ struct spec_arrays;
 //
 // A case path must end in ".tri": the companion files are named by replacing
 // its last three characters, so any other path would let a save or a new case
-// delete the case's own input. Such a path is refused with invalid_argument
-// before anything changes.
+// delete the case's own input. Such a path, one holding a NUL and one naming
+// an entry that is not a regular file (a directory, a FIFO) are refused with
+// invalid_argument before anything changes.
 //
 // Not copyable or movable: the model owns the descriptors of its open files
 // and its items point at the model's own members, so neither can be shared.
@@ -39,8 +40,8 @@ class tarno_model {
   using component_map = std::unordered_map<std::string, tarno_component>;
 
   // Opens the case (a missing one is made from the template). invalid_argument
-  // for a case path not ending in ".tri" and for a bin directory without
-  // tarnodef.dat; a failed load of the definitions is written to standard
+  // for a case path not ending in ".tri", for a NUL in either path and for a
+  // bin directory without tarnodef.dat; a failed load of the definitions is written to standard
   // output and construction goes on.
   tarno_model(const std::string& case_path, const std::string& bin_directory);
   tarno_model(const tarno_model&) = delete;
@@ -231,9 +232,11 @@ class tarno_model {
 
   // Saving the case input: writes what changed in memory into the input file
   // and flushes it, so that the case is on disk when the call returns. The
-  // output file is closed and deleted first. A failure stops the save at the
-  // failing step; flags not yet cleared stay set, so a later save writes the
-  // rest.
+  // output file is closed and deleted first. All or nothing: a failure drops
+  // every write of the save from the file's image and puts back the flags,
+  // keys and cells the save changed in memory, so the case on disk is the one
+  // before and a later save writes everything again. A counter at INT_MAX is
+  // refused before anything is written.
   void save_model_input();
 
   // Computation runs through lomar.exe (steady) and unlomar.exe (transient) of
@@ -245,6 +248,22 @@ class tarno_model {
   // case in transient mode and no steady message of type 'E' or 'T'.
   void run_steady();
   void run_unsteady();
+
+  // Removal notification. The listener hears of every item just before it
+  // leaves the case (deleted, merged away, lines a disconnect deletes, every
+  // item and case-wide property that initialize or a new case drops), while
+  // the object is still whole, so that holders of references can let go.
+  // Every removal path of the model goes through retire_item and
+  // retire_properties. The listener is not owned and must not throw.
+  class removal_listener {
+   public:
+    virtual void item_removed(tarno_item& item) noexcept = 0;
+    virtual void property_removed(tarno_property& property) noexcept = 0;
+
+   protected:
+    ~removal_listener() = default;
+  };
+  void set_removal_listener(removal_listener* listener) { removal = listener; }
 
   // Results of the output file and the run messages. Properties of the case's
   // items link into a cache of the file's arrays; every link is dropped before
@@ -269,21 +288,57 @@ class tarno_model {
   // The version text of the computation programs, without trailing blanks.
   std::string get_tarno_version();
 
-  // Removal notification. The listener hears of every item just before it
-  // leaves the case (deleted, merged away, lines a disconnect deletes, every
-  // item and case-wide property that initialize or a new case drops), while
-  // the object is still whole, so that holders of references can let go.
-  // Every removal path of the model goes through retire_item and
-  // retire_properties. The listener is not owned and must not throw.
-  class removal_listener {
-   public:
-    virtual void item_removed(tarno_item& item) noexcept = 0;
-    virtual void property_removed(tarno_property& property) noexcept = 0;
+  // Queries and pipe editing: routes by keyword, validation, splitting and
+  // merging pipes.
+  //
+  // The physical components carrying keyword, chained from one end through
+  // shared nodes; one direction per component after the first (+1 when the
+  // route enters it at point 1) is appended to directions, and the route is
+  // reversed when all of directions sums below 0. invalid_argument when no
+  // component carries it, runtime_error when they form no chain or ring.
+  std::vector<tarno_component*> get_route(std::string keyword, std::vector<int>& directions);
+  // Complete name to the descriptions of required inputs without a value;
+  // items with nothing missing and disused items are left out. A failure of
+  // an item's check ends the query with a message naming the item.
+  std::unordered_map<std::string, std::vector<std::string>> validate_model_input();
+  // Complete name to the open hydraulic points of a physical component, the
+  // required input channels without a line of a control component, or [0]
+  // for a node without components. Disused items are left out.
+  std::unordered_map<std::string, std::vector<int>> validate_connectivity();
+  // Cuts the pipe at location (above 0, below its length) into the pipe and
+  // a copy that takes the rest, with a new node between them; sensors beyond
+  // the cut follow the copy. Returns the case's new node. Every check runs
+  // first: a refused split changes nothing (invalid_argument).
+  tarno_node& split_pipe(tarno_component& pipe, float location);
+  // Joins second into first at their shared node, which must carry no other
+  // physical component; the node and second are deleted and their sensors
+  // moved onto first. option 0 gives the wave speed by storage capacity, 1
+  // by travel time. Every check runs first: a refused merge changes nothing.
+  void merge_pipes(tarno_component& first, tarno_component& second, int option);
 
-   protected:
-    ~removal_listener() = default;
-  };
-  void set_removal_listener(removal_listener* listener) { removal = listener; }
+  // Replacing items: type and name changes, upgrade of old cases.
+  // A type change puts a new item of the named class in the old one's place:
+  // input values of the descriptions both classes have (into the new item's
+  // own properties), texts and flags, nodes, lines, name and name index; the
+  // old item is deleted. Checked whole first: invalid_argument for an unknown
+  // name or type, physical to control or back ("Cannot convert control
+  // component to physical component or visa versa"), a node whose core
+  // quantity the new point lacks, or a complete name another item holds; a
+  // refusal changes nothing. Lines and nodes the new class cannot take are
+  // deleted with the old item. Exported; not for Python.
+  void change_comp_type(std::string name, std::string type_name);
+  void change_node_type(std::string name, std::string type_name);
+  // Renames the case's own component (by key) and keeps the name index in
+  // step; clashes are allowed. invalid_argument "<complete name> does not
+  // exist in model", length_error over 128 characters, both before any change.
+  void change_component_name(tarno_component& component, std::string name);
+  // Replaces every item of an obsolete class by its successor and saves; a
+  // case whose layout stamp is older than the template's is rebuilt on the
+  // template beside the case, with every item carried over whole, and renamed
+  // into place once saved. Backups "<case>_old_version.tri/.tro/.trx" hold the
+  // files as they were. A failure leaves the case files as they were and the
+  // model open on them.
+  void upgrade_model();
 
  private:
   friend class tarno_model_test_peer;
@@ -294,7 +349,6 @@ class tarno_model {
   static void check_case_path(const std::string& case_path);
   void close_quietly() noexcept;
   void clear_case();
-  void open_output_if_present();
 
   // Computation runs. run_process starts program (an absolute path) with the
   // arguments, each passed whole, and waits; runtime_error for a path or line
@@ -369,6 +423,7 @@ class tarno_model {
   void write_ctrl_specs(tarno_component& component, int m, bool was_new);
   std::string ctrl_choice_text(tarno_component& component, tarno_property& property);
   // Steps of save_model_input.
+  bool write_case_input();
   bool free_deleted_cells();
   void free_deleted(std::vector<int>& numbers, char letter, const char* group,
                     const char* key_element, bool& structural);
@@ -379,6 +434,55 @@ class tarno_model {
   int GetFileVersion(const char* file_name, std::string& version);
   static std::string format_file_version(std::uint32_t product_ms, std::uint32_t file_ms,
                                          std::uint32_t file_ls);
+
+  // Replacing items (type changes and upgrades). The upgrade refuses what a
+  // type change deletes: a line or node the successor cannot take.
+  enum class replace_rule { type_change, upgrade };
+  // Removes the entry under name when it points to item: for items only the
+  // model named, without a scan of the whole index.
+  template <typename Item>
+  static bool erase_name_entry(std::unordered_map<std::string, Item*>& index,
+                               const std::string& name, const Item* item) {
+    auto entry = index.find(name);
+    if (entry == index.end() || entry->second != item) {
+      return false;
+    }
+    index.erase(entry);
+    return true;
+  }
+  // Every entry of an item that leaves the case. The model indexes an item
+  // under its current complete name and drops its other entries whenever it
+  // indexes it again, so an entry under an earlier name (left by the item's
+  // own set_name) exists only when the current name does not lead to it:
+  // only then is the index scanned.
+  template <typename Item>
+  static void forget_name(std::unordered_map<std::string, Item*>& index, const Item* item) {
+    if (!erase_name_entry(index, item->get_complete_name_spec(), item)) {
+      erase_name_entries(index, item);
+    }
+  }
+  struct replace_plan;
+  void replace_component(tarno_component& old, const std::string& type_name, replace_rule rule,
+                         bool apply);
+  void replace_node(tarno_node& old, const std::string& type_name, replace_rule rule, bool apply);
+  replace_plan plan_component(tarno_component& old, tarno_component& fresh, replace_rule rule);
+  void apply_plan(const replace_plan& plan, tarno_component& old, tarno_component& fresh);
+  void check_free_name(const tarno_item& old, const tarno_item& fresh);
+  void rename_replacement(tarno_component& fresh, const std::string& name);
+  tarno_node& add_node_of_class(const std::string& class_key, const std::vector<float>& position);
+  void upgrade_components();
+  // Replaces every obsolete item, all checked before the first is replaced.
+  void replace_obsolete();
+  void upgrade_tri();
+  // Year, month (13 for an unknown text), day, hour, minute of a layout stamp.
+  static std::vector<int> pars_date_time(std::string text);
+  bool layout_is_older();
+  void back_up_case_files();
+  // The items, case-wide variables and modes of source, carried over whole
+  // (keys, names, texts, flags, connections) into this empty case.
+  void carry_case_from(tarno_model& source);
+  void carry_connections_from(tarno_model& source);
+  static void remove_case_family(const std::string& case_path, bool with_input);
 
   // Case-wide settings: unit group, case-wide variables, modes and options.
   // Each reader builds its part whole before it replaces what memory holds,
@@ -592,6 +696,29 @@ class tarno_model {
   int unnamed_view_bits = 0;
   // Removal notification: the listener, not owned.
   removal_listener* removal = nullptr;
+
+  // All-or-nothing save: what a save changes in memory, taken before it
+  // writes and put back when it fails (tarno_model_save_state.cpp).
+  struct save_state;
+  save_state capture_save_state();
+  // Drops the save's writes from the input file's image, then restores.
+  void restore_save_state(save_state& state);
+
+  // Files of a case. The model holds its case (case_claims) from the open of
+  // its input file until close or destruction; a second model of the process
+  // on that case is refused. A damaged output file does not keep the case
+  // from opening: its error is kept, and the results calls report it.
+  // Claims the case, then opens the input file for update.
+  void open_input_file();
+  // Opens the output file when it exists and reads its indices and messages;
+  // a failure closes it and keeps its text in output_error.
+  void open_output_file();
+  // vobex_exception with output_error when the output file could not be read.
+  void require_output_file() const;
+  // runtime_error "<place> names table storage <key> that the case file
+  // lacks" for a stored column key the storage index does not hold.
+  void check_stored_key(const std::string& key, const std::string& place);
+  std::string output_error;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

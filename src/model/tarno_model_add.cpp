@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
+#include "model/case_file_io.h"
 #include "model/tarno_model.h"
 
 namespace {
 
 const std::string species_tank_type = "Multi species supplier tank";
+constexpr std::size_t max_name_length = 128;
 
 // The digits after the key's letter; the counter may have run past seven.
 int key_number(const std::string& key) {
@@ -166,7 +168,9 @@ tarno_component& tarno_model::add_control(const std::string& class_key,
 
 void tarno_model::discard_new_component(const std::string& key) {
   if (auto found = phys_comps.find(key); found != phys_comps.end()) {
-    erase_name_entries(phys_comp_names, &found->second);
+    // Only the model named the new component, so its one entry is under its
+    // complete name: no scan of the whole index.
+    erase_name_entry(phys_comp_names, found->second.get_complete_name_spec(), &found->second);
     if (found->second.get_type_name() == species_tank_type) {
       --species_count;
     }
@@ -181,6 +185,11 @@ void tarno_model::discard_new_component(const std::string& key) {
 tarno_component& tarno_model::add_component(std::string type_name, std::vector<float> position,
                                             std::string name) {
   check_position(position);
+  // Before anything changes: the first control component switches modes.
+  if (name.size() > max_name_length) {
+    throw std::length_error("String is longer than 128 characters: " + name);
+  }
+  name = case_io::stored_text(name);
   const std::string class_key = component_class_key(type_name);
   const std::string prefix = definitions->is_phys_comp(class_key)
                                  ? definitions->get_phys_name_prefix(class_key)
@@ -214,7 +223,7 @@ void tarno_model::rename_new_component(tarno_component& component, const std::st
 
 std::string tarno_model::copy_name(const tarno_item& source, const std::string& prefix,
                                    const std::string& own_key) {
-  const std::string name = source.get_name();
+  const std::string name = case_io::stored_text(source.get_name());
   if (!check_name(prefix + " " + name, own_key)) {
     return name;
   }
@@ -266,6 +275,11 @@ tarno_node& tarno_model::add_node(std::string type_name, std::vector<float> posi
   if (!definitions->is_node(class_key)) {
     throw std::invalid_argument(type_name + " is not a Tarno node");
   }
+  return add_node_of_class(class_key, position);
+}
+
+tarno_node& tarno_model::add_node_of_class(const std::string& class_key,
+                                           const std::vector<float>& position) {
   const std::string prefix = definitions->get_node_name_prefix(class_key);
   tarno_node node = definitions->get_node_template(class_key);
   const std::string key = get_unique_key(&nodes, 'N', next_seq_nr);
@@ -291,7 +305,7 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
   try {
     std::string name;
     for (long long i = 1;; ++i) {
-      name = source->get_name() + "_" + std::to_string(i);
+      name = case_io::stored_text(source->get_name()) + "_" + std::to_string(i);
       if (!check_name(source->get_name_prefix() + " " + name, key)) {
         break;
       }

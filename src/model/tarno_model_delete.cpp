@@ -125,9 +125,7 @@ void tarno_model::delete_physical(tarno_component& component) {
     --species_count;
   }
   free_phys_numbers.push_back(component.get_key());
-  // Also an entry under an earlier name that the component's own set_name
-  // left behind.
-  erase_name_entries(phys_comp_names, &component);
+  forget_name(phys_comp_names, &component);
   retire_item(phys_comps, phys_comps.find(component.get_key_as_string()));
   --num_phys_comps;
 }
@@ -160,7 +158,7 @@ void tarno_model::delete_node(tarno_node& node) {
     release_node(*component, own);
   }
   free_node_numbers.push_back(own.get_key());
-  erase_name_entries(node_names, &own);
+  forget_name(node_names, &own);
   retire_item(nodes, found);
 }
 

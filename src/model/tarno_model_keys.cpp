@@ -15,6 +15,10 @@ int next_counter_value(int counter) {
   return counter + 1;
 }
 
+// -999 is the items' "no key": an item given that number would lose its key
+// text ("Unrefrnc"). Reached only from a negative counter of a damaged file.
+constexpr int no_key_number = -999;
+
 }  // namespace
 
 std::string tarno_model::get_unique_key(std::vector<std::string> keys, char letter, int& counter) {
@@ -22,7 +26,7 @@ std::string tarno_model::get_unique_key(std::vector<std::string> keys, char lett
   do {
     counter = next_counter_value(counter);
     key = letter + format_sequence_number(counter);
-  } while (get_key_index_array(keys, key) != -1);
+  } while (counter == no_key_number || get_key_index_array(keys, key) != -1);
   return key;
 }
 
@@ -33,7 +37,7 @@ std::string tarno_model::get_unique_key(std::unordered_map<std::string, V>* map,
   do {
     counter = next_counter_value(counter);
     key = letter + format_sequence_number(counter);
-  } while (map->contains(key));
+  } while (counter == no_key_number || map->contains(key));
   return key;
 }
 

@@ -2,6 +2,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "model/case_file_io.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -21,10 +22,12 @@ auto* find_by_complete_name(Map& items, const std::string& name) {
   return static_cast<typename Map::mapped_type*>(nullptr);
 }
 
+// name in its stored form; the items' names are compared in theirs.
 template <typename Map>
 bool has_other_with_name(Map& items, const std::string& name, const std::string& own_key) {
   for (auto& [key, item] : items) {
-    if (item.get_complete_name_spec() == name && item.get_key_as_string() != own_key) {
+    if (case_io::stored_text(item.get_complete_name_spec()) == name &&
+        item.get_key_as_string() != own_key) {
       return true;
     }
   }
@@ -218,7 +221,10 @@ void tarno_model::switch_cavitation(bool on) {
 
 bool tarno_model::check_name(std::string name, std::string own_key) {
   // Names in the two indexes clash whatever item holds them, the caller's own
-  // included; only the scanned kinds exempt the own key.
+  // included; only the scanned kinds exempt the own key. Names are compared
+  // as the case file keeps them: "twin " reads back as "twin". The names the
+  // model enters in its indexes are in that form already.
+  name = case_io::stored_text(name);
   return phys_comp_names.contains(name) || has_other_with_name(ctrl_comps, name, own_key) ||
          node_names.contains(name) || has_other_with_name(sig_lines, name, own_key);
 }

@@ -33,11 +33,13 @@ bool tarno_model::calc_values_modified() {
 
 void tarno_model::re_calculate_hcs() {
   const std::vector<float> values = get_globvar_hcs();
+  // Recalculating a component changes none of the case's values.
+  const bool case_values_changed = calc_values_modified();
   for (auto& [key, component] : phys_comps) {
     if (component.get_num_hcs() == 0)
       continue;
     // A modified component is recalculated even when disused.
-    if (component.is_modified() || (!component.is_disused() && calc_values_modified())) {
+    if (component.is_modified() || (!component.is_disused() && case_values_changed)) {
       component.recalculate_hcs(values);
     }
   }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "definitions/mode_option_definitions.h"
 #include "definitions/tarno_definitions.h"
+#include "model/case_claims.h"
 #include "model/case_file_layout.h"
 #include "model/tarno_model.h"
 
@@ -24,8 +26,19 @@ bool directory_exists(const std::string& case_path) {
 
 }  // namespace
 
+void tarno_model::remove_case_family(const std::string& case_path, bool with_input) {
+  const std::string base = case_path.substr(0, case_path.size() - 3);
+  for (const char* extension : family_extensions) {
+    if (with_input || std::string_view(extension) != "tri") {
+      std::remove((base + extension).c_str());
+    }
+  }
+}
+
 void tarno_model::new_tarno_case(std::string case_path) {
   check_case_path(case_path);
+  // Another model's case is not deleted under it.
+  case_claims::check_free(case_path, this);
   // Checked before anything is deleted: a refused new case keeps the old one.
   const std::string template_path = definitions->get_directory() + "untitled.tri";
   if (!vobex_file::file_exists(template_path)) {
@@ -36,10 +49,7 @@ void tarno_model::new_tarno_case(std::string case_path) {
     throw std::invalid_argument("Directory of case file doesn't exist: " + case_path);
   }
   close();
-  const std::string base = case_path.substr(0, case_path.size() - 3);
-  for (const char* extension : family_extensions) {
-    std::remove((base + extension).c_str());
-  }
+  remove_case_family(case_path, true);
   try {
     std::filesystem::copy_file(template_path, case_path);
   } catch (const std::exception& error) {

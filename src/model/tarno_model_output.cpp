@@ -170,6 +170,7 @@ void tarno_model::reload_component_indices() {
 
 void tarno_model::load_steady_messages() {
   if (steady_messages_pending) {
+    require_output_file();
     load_message("STEADY_MESSAGE");
     steady_messages_pending = false;
   }
@@ -177,6 +178,7 @@ void tarno_model::load_steady_messages() {
 
 void tarno_model::load_unsteady_messages() {
   if (unsteady_messages_pending) {
+    require_output_file();
     load_message("UNSTEADY_MESSAGE");
     unsteady_messages_pending = false;
   }

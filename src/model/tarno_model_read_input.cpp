@@ -67,6 +67,7 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
       const int position = table.get_index(column);
       check_spec_position(position, item.get_complete_name_spec(), column);
       table.set_key(column, specs.key(cell, position));
+      check_stored_key(specs.key(cell, position), specs.key_place(cell, position));
     }
     read_table(table);
   }
@@ -213,6 +214,8 @@ void tarno_model::read_phys_component_input() {
     component.set_group_index(cell - 1);
     read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
     if (component.has_action_table()) {
+      check_stored_key(stored.action_keys[i],
+                       "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
       read_action_table(component, stored.action_keys[i], stored.use_action[i] != 0);
     }
     if (component.is_pipe()) {
@@ -273,8 +276,10 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
       const int position = table.get_index(column);
       check_spec_position(position, owner, column);
       const bool in_common = table.get_spec_code(column) == 'C';
-      table.set_key(
-          column, in_common ? common.key(com_cell, position) : operational.key(ope_cell, position));
+      const spec_table& specs = in_common ? common : operational;
+      const int cell = in_common ? com_cell : ope_cell;
+      table.set_key(column, specs.key(cell, position));
+      check_stored_key(specs.key(cell, position), specs.key_place(cell, position));
     }
     read_table(table);
   }

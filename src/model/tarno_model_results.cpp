@@ -62,6 +62,7 @@ void tarno_model::reload_output() {
         "Tarno output file doesn't exist, run steady and/or unsteady computations to create "
         "simulation output");
   }
+  require_output_file();
   drop_results();
   const int times = output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps");
   if (times < 0 || times > output_file.get_maxdim_index("OUTPUT_TIME")) {
@@ -195,6 +196,7 @@ output_block* tarno_model::cached_block(const std::string& postfix, bool scalar)
   if (auto found = output_cache.find(postfix); found != output_cache.end()) {
     return &found->second;
   }
+  require_output_file();
   const std::string values = "OUTP_" + postfix;
   const int n = output_file.get_int_attribute(values, "N_values");
   if (n == 0) {
@@ -246,6 +248,7 @@ std::string tarno_model::get_tarno_version() {
     throw std::runtime_error(
         "Tarno output file doesn't exist, run steady and/or unsteady computations first");
   }
+  require_output_file();
   std::vector<std::string> text(1);
   output_file.get_string_element("TARNO", "  ", 1, 1, 1, 0, text);
   return text[0];

@@ -1,13 +1,18 @@
 // Saving the case input: the steps of a save in their order. The output file
 // goes first (its results no longer match the input), then the case-wide
 // settings, the cells of deleted items, new items and the input of every
-// item, the key counter, the flags, a stale companion file and the version
-// record; the input file is flushed last so that the case is on disk.
+// item, the key counter and the version record; the input file is flushed so
+// that the case is on disk, and only then are the flags cleared and a stale
+// companion file removed. A save that fails anywhere leaves the file as it
+// was (its writes are dropped from the image) and memory as it was.
 
+#include <climits>
 #include <cstdio>
+#include <stdexcept>
 
 #include "model/case_file_io.h"
 #include "model/tarno_model.h"
+#include "model/tarno_model_save_state.h"
 
 namespace {
 
@@ -16,16 +21,43 @@ const std::string free_key = "Free";
 }  // namespace
 
 void tarno_model::save_model_input() {
+  // Refused before anything changes: the stored counter is one ahead.
+  if (initialised && next_seq_nr == INT_MAX) {
+    throw std::overflow_error("Next_seq_nr of " + input_file.get_filename() + " is " +
+                              std::to_string(next_seq_nr) +
+                              ": no key number is left to store, the case cannot be saved");
+  }
   if (output_file.is_open()) {
     output_file.close();
   }
   std::remove(output_file.get_filename().c_str());
+  // Gone with the file it was about.
+  output_error.clear();
   if (!initialised) {
     return;
   }
   if (!input_file.is_open()) {
-    input_file.open('u');
+    open_input_file();
   }
+  save_state before = capture_save_state();
+  bool structural = false;
+  try {
+    structural = write_case_input();
+    input_file.flush_all();
+  } catch (...) {
+    restore_save_state(before);
+    throw;
+  }
+  // Only a save that reached the disk clears the flags and makes the
+  // companion file stale.
+  reset_modified();
+  if (structural) {
+    const std::string path = input_file.get_filename();
+    std::remove((path.substr(0, path.size() - 3) + "trx").c_str());
+  }
+}
+
+bool tarno_model::write_case_input() {
   case_io::write_text(input_file, "CASE_INFORMATION", "Case", 1, "TarnoAPI");
   re_calculate_hcs();
   save_unit_system();
@@ -61,15 +93,10 @@ void tarno_model::save_model_input() {
   }
   // The counter in memory stays; a reopened case continues above it.
   case_io::write_int(input_file, "CASE_INFORMATION", "Next_seq_nr", 1, next_seq_nr + 1);
-  reset_modified();
-  if (structural) {
-    const std::string path = input_file.get_filename();
-    std::remove((path.substr(0, path.size() - 3) + "trx").c_str());
-  }
   std::string version;
   GetFileVersion("TarnoEngine_native64.dll", version);
   case_io::write_text(input_file, "TARNO", "Tarno_version", 1, version);
-  input_file.flush();
+  return structural;
 }
 
 bool tarno_model::free_deleted_cells() {

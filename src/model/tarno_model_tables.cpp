@@ -119,9 +119,22 @@ void check_width(const std::string& text, const std::string& group, const std::s
 
 // Walks a chain from its first record: the record's first (total) count
 // limits the values taken; a chain longer than the index is circular.
+// The record of a next key read from a cell of the group: a damaged file
+// names one the index lacks.
+const tabcol_meta_record& next_record(const meta_map& meta, const storage_group& group,
+                                      const tabcol_meta_record& record) {
+  auto found = meta.find(record.next_key);
+  if (found == meta.end()) {
+    throw std::runtime_error(std::string(group.group) + "/" + group.next_key + ", cell " +
+                             std::to_string(record.cell_index + 1) + " names table storage " +
+                             record.next_key + " that the case file lacks");
+  }
+  return found->second;
+}
+
 template <typename Value, typename ReadCell>
-std::vector<Value> walk_chain(const meta_map& meta, const std::string& first_key, int offset,
-                              ReadCell read_cell) {
+std::vector<Value> walk_chain(const meta_map& meta, const storage_group& group,
+                              const std::string& first_key, int offset, ReadCell read_cell) {
   std::vector<Value> values;
   const tabcol_meta_record* record = &record_of(meta, first_key);
   long long remaining = record->size;
@@ -137,12 +150,19 @@ std::vector<Value> walk_chain(const meta_map& meta, const std::string& first_key
     if (has_no_key(record->next_key) || remaining < 0) {
       break;
     }
-    record = &record_of(meta, record->next_key);
+    record = &next_record(meta, group, *record);
   }
   return values;
 }
 
 }  // namespace
+
+void tarno_model::check_stored_key(const std::string& key, const std::string& place) {
+  load_table();
+  if (!has_no_key(key) && !table_meta.contains(key)) {
+    throw std::runtime_error(place + " names table storage " + key + " that the case file lacks");
+  }
+}
 
 tabcol_meta_record& tarno_model::meta_at(const std::string& key) {
   return const_cast<tabcol_meta_record&>(record_of(table_meta, key));
@@ -450,7 +470,8 @@ void tarno_model::load_table_data(tarno_table_data* column, std::string group,
     return values;
   };
   // Replaced, not appended: a second read must not double the column.
-  column->float_data = walk_chain<float>(table_meta, column->key, offset, read_cell);
+  const storage_group& storage = column->table_type == two_column ? tables_group : numcolumns_group;
+  column->float_data = walk_chain<float>(table_meta, storage, column->key, offset, read_cell);
 }
 
 std::vector<std::string> tarno_model::read_chain_texts(const std::string& key) {
@@ -461,5 +482,5 @@ std::vector<std::string> tarno_model::read_chain_texts(const std::string& key) {
     input_file.get_string_element(group, "Column_charval", cell, cell, 1, width, values);
     return values;
   };
-  return walk_chain<std::string>(table_meta, key, 0, read_cell);
+  return walk_chain<std::string>(table_meta, charcolumns_group, key, 0, read_cell);
 }

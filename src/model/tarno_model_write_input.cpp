@@ -24,9 +24,11 @@ bool is_table_field(char field) {
 
 // One element value of a cell.
 struct cell_value {
-  enum class kind { integer, real, text, texts };
+  enum class kind { integer, real, reals, text, texts };
   cell_value(const char* name, int value) : element(name), type(kind::integer), number(value) {}
   cell_value(const char* name, float value) : element(name), type(kind::real), real(value) {}
+  cell_value(const char* name, std::vector<float> values)
+      : element(name), type(kind::reals), reals(std::move(values)) {}
   cell_value(const char* name, std::string value)
       : element(name), type(kind::text), texts{std::move(value)} {}
   cell_value(const char* name, std::vector<std::string> values)
@@ -36,6 +38,7 @@ struct cell_value {
   kind type;
   int number = 0;
   float real = 0.0F;
+  std::vector<float> reals;
   std::vector<std::string> texts;
 };
 
@@ -58,6 +61,9 @@ void write_cell(vobex_file& file, const char* group, int cell,
         break;
       case cell_value::kind::real:
         case_io::write_real(file, group, entry.element, cell, entry.real);
+        break;
+      case cell_value::kind::reals:
+        case_io::write_reals(file, group, entry.element, cell, entry.reals);
         break;
       case cell_value::kind::text:
         case_io::write_text(file, group, entry.element, cell, entry.texts.front());
@@ -117,6 +123,8 @@ void tarno_model::write_phys_descriptive(tarno_component& component, int cell) {
   values.push_back({"User_name", component.get_user_name()});
   // Kept through a save and reopen like the rotation.
   values.push_back({"Flip_horizontal", component.get_is_flipped() ? 1 : 0});
+  // A moved item is modified; its position is kept like its other texts.
+  values.push_back({"Comp_centre_pos", position_pair(component)});
   values.push_back({"H_node_keys", node_keys(component)});
   write_cell(input_file, "H_COMPONENTS", cell, values);
 }
@@ -126,18 +134,23 @@ void tarno_model::save_phys_comp_input() {
     return;
   }
   for (auto& [key, component] : phys_comps) {
-    if (component.is_pipe()) {
-      component.fill_profile_table();
-    }
     const int h = component.get_comp_num();
     const bool was_new = component.is_new();
+    // Without a changed property neither the profile nor the arrays have
+    // anything to take in.
+    const bool inputs_changed = component.properties.may_have_changed();
+    if (component.is_pipe() && inputs_changed) {
+      component.fill_profile_table();
+    }
     // A new item is written whole: a reused cell must not keep the deleted
     // item's texts.
     if (was_new || component.is_modified()) {
       write_phys_descriptive(component, h);
     }
     component.set_new(false);
-    write_phys_specs(component, h, was_new);
+    if (was_new || inputs_changed) {
+      write_phys_specs(component, h, was_new);
+    }
   }
 }
 
@@ -251,12 +264,15 @@ void tarno_model::save_ctrl_comp_input(tarno_component& component) {
     values.push_back({"Sort_sequence", component.get_sequence_number()});
     values.push_back({"User_name", component.get_user_name()});
     values.push_back({"Flip_horizontal", component.get_is_flipped() ? 1 : 0});
+    values.push_back({"Comp_touch_pos", position_pair(component)});
     const auto [link, code] = ctrl_link(component);
     values.push_back({"H_comp_key", link});
     values.push_back({"C_comp_hcomp_con", code});
     write_cell(input_file, group, m, values);
   }
-  write_ctrl_specs(component, m, was_new);
+  if (was_new || component.properties.may_have_changed()) {
+    write_ctrl_specs(component, m, was_new);
+  }
 }
 
 std::pair<std::string, int> tarno_model::ctrl_link(tarno_component& component) {
@@ -354,7 +370,11 @@ void tarno_model::save_node_input(tarno_node& node, bool placed_now) {
     values.push_back({"RGB_color", 0});
     values.push_back({"Sort_sequence", node.get_sequence_number()});
     values.push_back({"User_name", node.get_user_name()});
+    values.push_back({"Abs_position", position_pair(node)});
     write_cell(input_file, group, cell, values);
+  }
+  if (!placed_now && !node.properties.may_have_changed()) {
+    return;
   }
   std::vector<tarno_property*> taking_part;
   for (auto& [description, property] : node) {

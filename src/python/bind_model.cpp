@@ -35,6 +35,7 @@ void bind_life_cycle(py::class_<tarno_model>& model) {
       .def("close", &self_t::close)
       .def("save_model_input", &self_t::save_model_input)
       .def("reload_input", &self_t::reload_input)
+      .def("upgrade_model", &self_t::upgrade_model)
       .def("set_modified", [](self_t& self, strict_bool flag) { self.set_modified(flag.value); })
       .def("is_modified", &self_t::is_modified);
 }

@@ -2,6 +2,8 @@
 // library's definition API, written and read back through vobex_file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vobex/vobex.h>
 
 #include <filesystem>
@@ -335,6 +337,43 @@ TEST(vobex_file_real_paths, file_exists_for_a_directory) {
   vobex_file dir(fs::temp_directory_path().string());
   EXPECT_THROW(dir.open('r'), vobex_exception);
   EXPECT_FALSE(dir.is_open());
+}
+
+// The library takes the name as a C string: with a NUL inside, the open would
+// reach the file named by the part before it.
+TEST_F(vobex_file_real, a_nul_in_the_name_opens_nothing) {
+  const std::string cut = path_ + std::string(1, '\0') + ".other";
+  EXPECT_FALSE(vobex_file::file_exists(cut));
+  vobex_file named(cut);
+  try {
+    named.open('u');
+    FAIL() << "no exception";
+  } catch (const vobex_exception& e) {
+    EXPECT_EQ(e.file(), nullptr);
+    EXPECT_NE(std::string(e.what()).find("contains a NUL character"), std::string::npos);
+  }
+  EXPECT_FALSE(named.is_open());
+}
+
+// A FIFO or a device opened as a file would wait for a writer for ever or be
+// read without end: each open fails at once naming the path.
+TEST_F(vobex_file_real, entries_that_are_not_regular_files_fail_at_once) {
+  const std::string fifo = (dir_ / "x.tri").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(60);  // a hang stops the test binary instead of passing
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir_.string()}) {
+    vobex_file entry(path);
+    try {
+      entry.open('r');
+      ADD_FAILURE() << path << ": no exception";
+    } catch (const vobex_exception& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + path + "' is not a regular file"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_FALSE(entry.is_open());
+  }
+  ::alarm(0);
 }
 
 }  // namespace

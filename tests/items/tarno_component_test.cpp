@@ -143,7 +143,8 @@ TEST_F(TarnoComponentTest, AngleIsStoredInRadiansAndShownInDegrees) {
   pipe.set_angle(3.1415927F);
   EXPECT_EQ(pipe.get_angle(), 180.0F);
   EXPECT_EQ(pipe.get_angle_rad(), 3.1415927F);
-  EXPECT_FALSE(pipe.is_modified());
+  // The save writes the angle of modified items only.
+  EXPECT_TRUE(pipe.is_modified());
 }
 
 TEST_F(TarnoComponentTest, ElementCountSizesOnlyPointlessQuantities) {

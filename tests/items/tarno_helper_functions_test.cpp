@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,9 +134,50 @@ TEST_F(TemplateFile, MissingFileIsRefused) {
   }
 }
 
-TEST_F(TemplateFile, UnreadableEntryGivesNoEntries) {
-  // A directory exists but yields no lines.
-  EXPECT_TRUE(tarno_helper_functions::load_template(dir.string()).empty());
+// A directory, a FIFO and a device exist but are no template files: reading
+// them would give nothing, wait for a writer for ever, or grow one endless
+// line. Each is refused by name before it is opened.
+TEST_F(TemplateFile, EntriesThatAreNotRegularFilesAreRefused) {
+  const std::string fifo = (dir / "values.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A hang would stop the test binary here instead of passing.
+  ::alarm(60);
+  for (const std::string& path : {dir.string(), fifo, std::string("/dev/zero")}) {
+    try {
+      tarno_helper_functions::load_template(path);
+      ADD_FAILURE() << path << ": no exception";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(error.what(), path + " is not a regular file");
+    }
+  }
+  ::alarm(0);
+}
+
+TEST_F(TemplateFile, ANulInThePathIsRefusedBeforeAnyFileIsRead) {
+  // The C string would end at the NUL and read values.tpl instead.
+  const std::string path = write("Density\t998\n") + std::string(1, '\0') + ".other";
+  try {
+    tarno_helper_functions::load_template(path);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("contains a NUL character"), std::string::npos)
+        << error.what();
+  }
+}
+
+TEST_F(TemplateFile, AnOverlongLineIsRefusedNamingFileAndLine) {
+  const std::string path = write("Density\t998\nLong\t" + std::string(std::size_t{1} << 21, '7'));
+  try {
+    tarno_helper_functions::load_template(path);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Line 2 of template file " + path + " is longer than 1048576 characters");
+  }
+  // A long line within the bound is read whole.
+  const std::string wide(std::size_t{1} << 19, 'x');
+  auto entries = tarno_helper_functions::load_template(write("Wide\t" + wide + "\n"));
+  EXPECT_EQ(entries["Wide"].value, wide);
 }
 
 }  // namespace

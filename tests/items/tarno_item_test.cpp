@@ -134,7 +134,7 @@ TEST(TarnoItemTest, KeywordsShareABudgetOfFifty) {
   item.add_keyword("cde");        // 3 + 4 = 7 used
   item.add_keyword(text_of(42));  // 7 + 43 = 50 exactly
   item.reset_modified();
-  EXPECT_EQ(message_of<std::runtime_error>([&] { item.add_keyword(""); }),
+  EXPECT_EQ(message_of<std::runtime_error>([&] { item.add_keyword("z"); }),
             "size of keywords exceeds limit of 50 characters");
   EXPECT_EQ(item.get_keywords().size(), 3U);
   EXPECT_FALSE(item.is_modified());

@@ -37,6 +37,7 @@ TEST(TarnoModelNewCase, ForgetsTheDeletedItemsAndLinesOfTheOldCase) {
   tarno_component& first = model.add_component("Pipe", {0, 0});
   EXPECT_EQ(first.get_key_as_string(), "H0000001");
   model.save_model_input();
+  model.close();
   tarno_model opened(fresh, TARNO_BIN_DIR);
   EXPECT_EQ(opened.get_all_components().size(), 1U);
   EXPECT_EQ(tarno_model_test_peer(opened).phys_comps().count("H0000001"), 1U);

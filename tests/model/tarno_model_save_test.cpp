@@ -37,7 +37,10 @@ class TarnoModelSave : public ::testing::Test {
     model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 
+  // The first model lets the case go (a case is held by one model at a
+  // time) and keeps its items for comparison.
   std::unique_ptr<tarno_model> reopen() {
+    model->close();
     return std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
   }
 
@@ -169,22 +172,23 @@ TEST_F(TarnoModelSave, AnItemAddedAndDeletedBeforeASaveLeavesNoFreeCell) {
   EXPECT_TRUE(tarno_model_test_peer(*model).free_phys_numbers().empty());
 }
 
-// A keyword list whose quotes make it wider than its element stops the save
-// at that item; once mended, the next save writes what was left.
+// A species name wider than its column stops the save; once mended, the next
+// save writes everything.
 TEST_F(TarnoModelSave, ASaveThatFailsPartWayIsCompletedByTheNextSave) {
   tarno_component& pipe = model->add_component("Pipe", {0, 0});
-  pipe.add_keyword(std::string(22, 'a') + " b");
-  pipe.add_keyword(std::string(22, 'c') + " d");
+  pipe.add_keyword("short");
+  tarno_component& tank = model->add_component("Multi species supplier tank", {9, 0});
+  tarno_table& species = tank.get_property("Species names").get_table();
+  species.set_string_column("Species name", {std::string(61, 's')});
   tarno_node& node = model->add_node("Hydraulic node", {5, 5});
   node.get_property("Elevation").set_scalar(7.0F);
   EXPECT_THROW(model->save_model_input(), std::runtime_error);
   EXPECT_TRUE(model->is_modified());
   EXPECT_TRUE(node.is_new());
 
-  pipe.clear_keywords();
-  pipe.add_keyword("short");
+  species.set_string_column("Species name", {"salt"});
   model->save_model_input();
-  EXPECT_EQ(texts(*model, "H_COMPONENTS", "H_comp_key").size(), 1U) << "placed once only";
+  EXPECT_EQ(texts(*model, "H_COMPONENTS", "H_comp_key").size(), 2U) << "placed once only";
   std::unique_ptr<tarno_model> opened = reopen();
   tarno_model_test_peer peer(*opened);
   EXPECT_EQ(peer.phys_comps().at(pipe.get_key_as_string()).get_keywords(),

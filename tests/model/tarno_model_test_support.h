@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "definitions/tarno_definitions.h"
 #include "model/tarno_model.h"
 
 // Reaches the private state of a tarno_model for tests.
@@ -97,6 +98,28 @@ class tarno_model_test_peer {
   static void run_process(const std::string& program, const std::vector<std::string>& arguments) {
     tarno_model::run_process(program, arguments);
   }
+
+  // Replacing items and upgrades. Items of obsolete classes are stored as
+  // the add members store a prototype copy, the obsolete refusal skipped, as
+  // an older installation wrote them.
+  tarno_component& add_obsolete_component(const std::string& class_key,
+                                          std::vector<float> position) {
+    if (m.definitions->is_phys_comp(class_key)) {
+      return m.add_physical(class_key, m.definitions->get_phys_type_name(class_key), position);
+    }
+    return m.add_control(class_key, m.definitions->get_ctrl_type_name(class_key), position);
+  }
+  tarno_node& add_obsolete_node(const std::string& class_key, std::vector<float> position) {
+    return m.add_node_of_class(class_key, position);
+  }
+  static std::vector<int> pars_date_time(std::string text) {
+    return tarno_model::pars_date_time(std::move(text));
+  }
+  bool layout_is_older() { return m.layout_is_older(); }
+
+  // Files of a case.
+  void load_steady_messages() { m.load_steady_messages(); }
+  void load_unsteady_messages() { m.load_unsteady_messages(); }
 
  private:
   tarno_model& m;

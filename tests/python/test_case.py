@@ -168,6 +168,8 @@ def test_network_built_saved_and_reopened_through_python(network, bin_dir):
     network.pipe.add_keyword("main")
     network.pipe.set_comment("the main line")
     case.save_model_input()
+    # A case is held by one model at a time: the first lets it go, keeping its items.
+    case.close()
 
     reopened = pytarno.TarnoModel(case.get_case_path(), bin_dir)
     assert sorted(reopened.get_all_components_str()) == sorted(case.get_all_components_str())
@@ -210,3 +212,10 @@ def test_text_forms_of_the_items_and_their_parts(network):
     assert repr(length) == "<TarnoProperty 'Length'>"
     assert repr(network.pipe.get_property("Profile").get_table()) == "<TarnoTable>"
     assert network.pipe.get_property("Profile").get_table().get_table_types()[0] in ("F", "S")
+
+
+def test_upgrade_of_a_current_case_keeps_every_item_and_saves(network):
+    names = network.case.get_all_components_str()
+    network.case.upgrade_model()
+    assert network.case.get_all_components_str() == names
+    assert network.case.get_component("P 1") is network.pipe

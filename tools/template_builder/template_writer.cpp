@@ -62,9 +62,9 @@ bool same_definition(const case_element_layout& a, const case_element_layout& b)
 
 // Elements are defined once per file: groups that share an element name must
 // agree on its definition, or the cell of one of them would lie.
-void define_elements(created_file& file) {
+void define_elements(created_file& file, std::span<const case_group_layout> layout) {
   std::map<std::string_view, const case_element_layout*> defined;
-  for (const case_group_layout& group : case_file_groups()) {
+  for (const case_group_layout& group : layout) {
     for (const case_element_layout& element : group.elements) {
       auto [slot, added] = defined.emplace(element.name, &element);
       if (!added) {
@@ -101,6 +101,40 @@ void define_group(created_file& file, const case_group_layout& group) {
   const int dims[1] = {group.dimension};
   file.check(vobex_define_group(file.fd(), name.c_str(), cell.c_str(), 1, dims),
              "defining group " + name);
+}
+
+// The value laid out for the element of that name in layout: texts cut into
+// their values, trailing blanks dropped, and padded to the layout's width.
+template_value relaid(const template_value& value, std::span<const case_group_layout> layout) {
+  const std::string where = std::string(value.group->name) + "/" + std::string(value.element->name);
+  const case_group_layout* group = nullptr;
+  for (const case_group_layout& candidate : layout) {
+    group = candidate.name == value.group->name ? &candidate : group;
+  }
+  const case_element_layout* element =
+      group ? find_case_element(*group, value.element->name) : nullptr;
+  if (element == nullptr || element->type != value.element->type ||
+      element->count != value.element->count) {
+    throw std::runtime_error(where + ": not in the layout given");
+  }
+  template_value result = value;
+  result.group = group;
+  result.element = element;
+  if (element->type != case_value_type::text) {
+    return result;
+  }
+  const auto from = static_cast<std::size_t>(value.element->width);
+  const auto to = static_cast<std::size_t>(element->width);
+  result.texts.clear();
+  for (std::size_t start = 0; start < value.texts.size(); start += from) {
+    std::string text = value.texts.substr(start, from);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.size() > to) {
+      throw std::runtime_error(where + ": text wider than the layout's width");
+    }
+    result.texts += text + std::string(to - text.size(), ' ');
+  }
+  return result;
 }
 
 // The library reads every value of the element from the buffer without a
@@ -145,16 +179,22 @@ void put_value(created_file& file, const template_value& value) {
 
 }  // namespace
 
-void write_template_case(const std::string& path, const std::vector<template_value>& values) {
+void write_template_case(const std::string& path, const std::vector<template_value>& values,
+                         std::span<const case_group_layout> layout) {
+  // Every value is laid out before the file is made.
+  std::vector<template_value> laid;
+  for (const template_value& value : values) {
+    laid.push_back(relaid(value, layout));
+  }
   created_file file(path);
-  define_elements(file);
-  for (const case_group_layout& group : case_file_groups()) {
+  define_elements(file, layout);
+  for (const case_group_layout& group : layout) {
     define_group(file, group);
   }
-  for (const template_value& value : values) {
+  for (const template_value& value : laid) {
     put_value(file, value);
   }
-  for (const case_group_layout& group : case_file_groups()) {
+  for (const case_group_layout& group : layout) {
     if (group.count_attribute.empty()) {
       continue;
     }

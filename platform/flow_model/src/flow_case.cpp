@@ -8,22 +8,28 @@
 
 namespace flow_model {
 
-int item::find(const std::string& quantity_name) const {
+int quantity_list::find(const std::string& quantity_name) const {
   const auto found = by_name.find(quantity_name);
   return found == by_name.end() ? -1 : found->second;
 }
 
+double item::saved_value(int q) const {
+  const int input = at(q).input;
+  return input < 0 ? std::nan("") : saved[static_cast<std::size_t>(input)];
+}
+
 double item::saved_input_sum() const {
   double sum = 0.0;
-  for (const quantity& q : quantities) {
-    if (q.kind == quantity_kind::input && !std::isnan(q.saved)) {
-      sum += q.saved;
+  for (double value : saved) {
+    if (!std::isnan(value)) {
+      sum += value;
     }
   }
   return sum;
 }
 
 // Puts the records and the class data together into the items of a case.
+// Items of one class share one quantity list.
 class case_builder {
  public:
   explicit case_builder(class_reader& classes) : classes_(classes) {}
@@ -43,26 +49,61 @@ class case_builder {
   }
 
  private:
+  static void index(quantity_list& list) {
+    for (std::size_t q = 0; q < list.quantities.size(); ++q) {
+      list.by_name.emplace(list.quantities[q].name, static_cast<int>(q));
+    }
+  }
+
+  const quantity_list* keep(std::unique_ptr<quantity_list> list) {
+    index(*list);
+    made_.lists_.push_back(std::move(list));
+    return made_.lists_.back().get();
+  }
+
   void add_general(const std::vector<std::pair<std::string, double>>& variables) {
+    auto list = std::make_unique<quantity_list>();
     item general;
     general.key = general.prefix = general.name = "GENERAL";
     for (const auto& [name, value] : variables) {
       quantity q;
       q.name = name;
       q.kind = quantity_kind::input;
-      q.saved = value;
-      general.quantities.push_back(q);
+      q.input = list->input_count++;
+      list->quantities.push_back(q);
+      general.saved.push_back(value);
     }
+    general.list = keep(std::move(list));
     const auto value_of = [&](const char* name) {
-      for (const auto& [n, v] : variables) {
-        if (n == name)
-          return v;
-      }
-      return 0.0;
+      const int q = general.find(name);
+      return q < 0 ? 0.0 : general.saved_value(q);
     };
     made_.times_ = {value_of("Start time"), value_of("Simulation time"), value_of("Time step"),
                     static_cast<int>(value_of("Output increment"))};
     store(std::move(general));
+  }
+
+  const quantity_list* list_of(item_kind kind, const std::string& key, const class_data& data) {
+    const std::string id = std::to_string(static_cast<int>(kind)) + key;
+    const auto known = lists_.find(id);
+    if (known != lists_.end()) {
+      return known->second;
+    }
+    auto list = std::make_unique<quantity_list>();
+    for (const input_slot& slot : data.inputs) {
+      quantity q;
+      q.name = slot.name;
+      q.kind = quantity_kind::input;
+      q.input = list->input_count++;
+      list->quantities.push_back(q);
+    }
+    for (const quantity& q : data.outputs) {
+      // Only pipes carry an element count.
+      if (q.kind != quantity_kind::element_count || data.pipe) {
+        list->quantities.push_back(q);
+      }
+    }
+    return lists_.emplace(id, keep(std::move(list))).first->second;
   }
 
   void add(item_kind kind, const item_record& record, const class_data& data) {
@@ -73,29 +114,24 @@ class case_builder {
     made.prefix = data.prefix;
     made.name = record.name;
     made.elements = data.pipe ? record.elements : 0;
+    // Counts size the values along a pipe: a damaged one is refused here.
+    if (made.elements < 0 || made.elements > max_elements) {
+      throw flow_error("Pipe element count " + std::to_string(made.elements) + " of " +
+                       made.prefix + " " + made.name + " is not 0 to " +
+                       std::to_string(max_elements));
+    }
+    made.list = list_of(kind, record.class_key, data);
+    made.saved.reserve(data.inputs.size());
     for (const input_slot& slot : data.inputs) {
-      quantity q;
-      q.name = slot.name;
-      q.kind = quantity_kind::input;
       const auto& values = slot.common ? record.common_values : record.values;
       const auto& given = slot.common ? record.common_given : record.given;
       const std::size_t at = static_cast<std::size_t>(slot.position);
-      q.saved = at < values.size() && given[at] ? values[at] : std::nan("");
-      made.quantities.push_back(q);
-    }
-    for (const quantity& q : data.outputs) {
-      // Only pipes carry an element count.
-      if (q.kind != quantity_kind::element_count || data.pipe) {
-        made.quantities.push_back(q);
-      }
+      made.saved.push_back(at < values.size() && given[at] ? values[at] : std::nan(""));
     }
     store(std::move(made));
   }
 
   void store(item made) {
-    for (std::size_t q = 0; q < made.quantities.size(); ++q) {
-      made.by_name.emplace(made.quantities[q].name, static_cast<int>(q));
-    }
     const int at = static_cast<int>(made_.items_.size());
     const std::string complete = made.prefix + " " + made.name;
     if (made.kind == item_kind::node) {
@@ -108,6 +144,7 @@ class case_builder {
 
   class_reader& classes_;
   flow_case made_;
+  std::unordered_map<std::string, const quantity_list*> lists_;
 };
 
 flow_case flow_case::load(const std::string& case_path, const std::string& bin_dir) {

@@ -16,14 +16,14 @@ long step_at(const case_times& times, double time) {
 }
 
 int value_count(const item& of, int q) {
-  return of.quantities[static_cast<std::size_t>(q)].along ? of.elements + 1 : 1;
+  return of.at(q).along ? of.elements + 1 : 1;
 }
 
 double value_at(const item& of, int q, int point, double time, const case_times& times) {
-  const quantity& wanted = of.quantities[static_cast<std::size_t>(q)];
+  const quantity& wanted = of.at(q);
   switch (wanted.kind) {
     case quantity_kind::input:
-      return wanted.saved;
+      return of.saved_value(q);
     case quantity_kind::element_count:
       return of.elements;
     case quantity_kind::output:

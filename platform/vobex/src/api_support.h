@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "fault_injection.h"
 #include "registry.h"
 #include "vobex/vobex.h"
 
@@ -18,11 +19,15 @@
 
 namespace vobex {
 
-// Runs body under the library lock; no exception leaves it.
+// Runs body under the library lock; no exception leaves it. counted: the call
+// takes part in the test hook's fault injection (fault_injection.h).
 template <class Body>
-int guarded(Body&& body) noexcept {
+int guarded(Body&& body, bool counted = true) noexcept {
   try {
     std::lock_guard<std::mutex> lock(library_lock());
+    if (counted) {
+      count_call();
+    }
     body();
     return VOBEX_OK;
   } catch (const Error& e) {

@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "error.h"
+#include "temporaries.h"
 #include "vobex/vobex.h"
 
 namespace vobex {
@@ -87,6 +89,14 @@ void write_memory(const Fd& fd, const std::string& path, std::vector<iovec>& pie
   pieces.clear();
 }
 
+FileIdentity identity_of(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev),
+          static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(st.st_size),
+          {st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+          {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
+}
+
 }  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
@@ -131,7 +141,9 @@ std::string canonical_new_path(const std::string& path) {
 }
 
 Fd open_read_only(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO cannot hold the open until a writer comes;
+  // file_size then refuses anything that is not a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) {
       fail(VOBEX_E_IO, "file '" + path + "' does not exist");
@@ -141,7 +153,15 @@ Fd open_read_only(const std::string& path) {
   return Fd(fd);
 }
 
-uint64_t file_size(const Fd& fd, const std::string& path) {
+FileIdentity file_identity(const Fd& fd, const std::string& path) {
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) {
+    fail_io("inspecting", path, errno);
+  }
+  return identity_of(st);
+}
+
+FileIdentity regular_file_identity(const Fd& fd, const std::string& path) {
   struct stat st;
   if (fstat(fd.get(), &st) != 0) {
     fail_io("inspecting", path, errno);
@@ -149,19 +169,23 @@ uint64_t file_size(const Fd& fd, const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     fail(VOBEX_E_BAD_FILE, "'" + path + "' is not a regular file");
   }
-  return static_cast<uint64_t>(st.st_size);
+  return identity_of(st);
 }
 
-FileIdentity file_identity(const Fd& fd, const std::string& path) {
+FileKey file_key(const Fd& fd, const std::string& path) {
+  return key_of(file_identity(fd, path));
+}
+
+bool path_key(const std::string& path, FileKey& key) {
   struct stat st;
-  if (fstat(fd.get(), &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return false;
+    }
     fail_io("inspecting", path, errno);
   }
-  return {static_cast<uint64_t>(st.st_dev),
-          static_cast<uint64_t>(st.st_ino),
-          static_cast<uint64_t>(st.st_size),
-          {st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
-          {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
+  key = key_of(identity_of(st));
+  return true;
 }
 
 void read_at(const Fd& fd, const std::string& path, void* data, size_t size, uint64_t offset) {
@@ -212,10 +236,12 @@ Fd create_temporary_beside(const std::string& path, std::string& temporary) {
   std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = directory + "." + name + ".vobex-" + std::to_string(getpid()) + "-" +
+    temporary = directory + temporary_prefix(name) + std::to_string(getpid()) + "-" +
                 std::to_string(++counter);
     int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      // Nobody else knows the new name yet: the lock is free.
+      flock(fd, LOCK_EX | LOCK_NB);
       return Fd(fd);
     }
     if (errno != EEXIST) {

@@ -36,8 +36,8 @@ std::string canonical_path(const std::string& path);
 // realpath of the directory of path, joined with its last component.
 std::string canonical_new_path(const std::string& path);
 
+// Opens without waiting (a FIFO gives no reader's wait).
 Fd open_read_only(const std::string& path);
-uint64_t file_size(const Fd& fd, const std::string& path);
 
 // A point in time as the file system keeps it.
 struct FileTime {
@@ -58,6 +58,23 @@ struct FileIdentity {
 };
 
 FileIdentity file_identity(const Fd& fd, const std::string& path);
+// The same, failing with VOBEX_E_BAD_FILE for anything but a regular file.
+FileIdentity regular_file_identity(const Fd& fd, const std::string& path);
+
+// Which file an entry is: a replacement (a rename over the path, or a remove
+// and a copy) brings another inode.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
+inline FileKey key_of(const FileIdentity& identity) {
+  return {identity.device, identity.inode};
+}
+FileKey file_key(const Fd& fd, const std::string& path);
+// The key of the entry at path (links followed); false when there is none.
+bool path_key(const std::string& path, FileKey& key);
 
 // Reads exactly size bytes at offset; a short read means the file is truncated.
 void read_at(const Fd& fd, const std::string& path, void* data, size_t size, uint64_t offset);
@@ -73,7 +90,9 @@ struct Segment {
 void write_segments(const Fd& fd, const std::string& path, const Segment* segments, size_t count);
 
 // A new file beside path, opened for reading and writing, named so that it is
-// plainly ours: ".<name>.vobex-<pid>-<n>".
+// plainly ours: ".<name>.vobex-<pid>-<n>" (temporaries.h), and locked
+// (flock) for as long as the descriptor lives, so that a cleaner can tell a
+// live writer's temporary from one left behind.
 Fd create_temporary_beside(const std::string& path, std::string& temporary);
 
 // Gives temporary the permission bits of path when path exists.

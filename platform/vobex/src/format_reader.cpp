@@ -281,7 +281,9 @@ std::unique_ptr<Image> read_image(const std::string& path) {
   auto image = std::make_unique<Image>();
   image->path = path;
   image->backing = open_read_only(path);
-  uint64_t size = file_size(image->backing, path);
+  FileIdentity identity = regular_file_identity(image->backing, path);
+  image->source = key_of(identity);
+  uint64_t size = identity.size;
   // One read brings the header and, in most files, the whole directory.
   constexpr uint64_t kFirstRead = uint64_t{1} << 14;
   uint64_t got = std::min(size, kFirstRead);

@@ -4,6 +4,7 @@
 #include "column.h"
 #include "error.h"
 #include "format.h"
+#include "temporaries.h"
 #include "vobex/vobex.h"
 
 namespace vobex {
@@ -166,6 +167,18 @@ std::vector<Segment> segments(const Image& image, const std::vector<unsigned cha
   return out;
 }
 
+// Checked last before the rename, so that only a replacement within the
+// rename's own moment can slip through.
+void check_still_source(const Image& image) {
+  FileKey now;
+  // A file removed since is written anew: nothing is lost by that.
+  if (image.source && path_key(image.path, now) && now != *image.source) {
+    fail(VOBEX_E_REPLACED, "file '" + image.path +
+                               "' was replaced on disk since it was read: the changes are kept "
+                               "in memory and the new file is left as it is");
+  }
+}
+
 }  // namespace
 
 void write_image(Image& image) {
@@ -176,17 +189,23 @@ void write_image(Image& image) {
   std::vector<unsigned char> start = head(image, placed, file_size);
   std::vector<Segment> parts = segments(image, start, placed);
 
+  // Writes killed before their rename left their temporaries here.
+  remove_abandoned_temporaries(image.path);
   std::string temporary;
   Fd fd = create_temporary_beside(image.path, temporary);
+  FileKey written{};
   try {
     copy_mode(fd, image.path);
     write_segments(fd, temporary, parts.data(), parts.size());
     sync_file(fd, temporary);
+    written = file_key(fd, temporary);
+    check_still_source(image);
     rename_file(temporary, image.path);
   } catch (...) {
     remove_file(temporary);
     throw;
   }
+  image.source = written;
   // The rename is done: from here the new file is the file, whatever follows.
   for (const Placement& p : placed) {
     Column& c = *p.column;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +92,9 @@ struct Group {
 struct Image {
   std::string path;  // canonical
   Fd backing;        // the file the unloaded columns are read from
+  // The file at path that the image was read from or last written to; none
+  // before a new file's first write. A write never replaces another file.
+  std::optional<FileKey> source;
   std::vector<Element> elements;
   NameMap element_index;
   std::vector<Cell> cells;

@@ -25,9 +25,58 @@ int Registry::add(std::shared_ptr<Image> image, bool writable) {
     fail(VOBEX_E_INTERNAL, "no descriptors left in this process");
   }
   int fd = next_++;
-  images_[image->path] = image;
+  std::vector<std::weak_ptr<Image>>& alive = images_[image->path];
+  bool known = false;
+  for (const std::weak_ptr<Image>& weak : alive) {
+    known = known || weak.lock() == image;
+  }
+  if (!known) {
+    alive.push_back(image);
+  }
   descriptors_.emplace(fd, Descriptor{std::move(image), writable, 0});
   return fd;
+}
+
+std::shared_ptr<Image> Registry::live_image(const std::string& path) {
+  auto it = images_.find(path);
+  if (it == images_.end()) {
+    return nullptr;
+  }
+  FileKey now;
+  if (!path_key(path, now)) {
+    return nullptr;
+  }
+  for (const std::weak_ptr<Image>& weak : it->second) {
+    std::shared_ptr<Image> image = weak.lock();
+    if (image && image->source == now) {
+      return image;
+    }
+  }
+  return nullptr;
+}
+
+bool Registry::any_live_image(const std::string& path) {
+  auto it = images_.find(path);
+  if (it == images_.end()) {
+    return false;
+  }
+  for (const std::weak_ptr<Image>& weak : it->second) {
+    if (!weak.expired()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Registry::forget_expired(const std::string& path) {
+  auto it = images_.find(path);
+  if (it == images_.end()) {
+    return;
+  }
+  std::erase_if(it->second, [](const std::weak_ptr<Image>& weak) { return weak.expired(); });
+  if (it->second.empty()) {
+    images_.erase(it);
+  }
 }
 
 int Registry::open(const char* data_path, const char* def_path, char access) {
@@ -44,10 +93,9 @@ int Registry::open(const char* data_path, const char* def_path, char access) {
     fail(VOBEX_E_ARGUMENT, std::string("definition file '") + def_path +
                                "' is not the data file '" + data_path + "'");
   }
-  std::shared_ptr<Image> image;
-  if (auto it = images_.find(path); it != images_.end()) {
-    image = it->second.lock();
-  }
+  // A file replaced since an image of it was read (renamed over, or removed
+  // and copied) is another file: it gets an image of its own.
+  std::shared_ptr<Image> image = live_image(path);
   if (!image) {
     image = read_image(path);
   }
@@ -59,7 +107,7 @@ int Registry::create(const char* path) {
     fail(VOBEX_E_ARGUMENT, "the file path is a null pointer");
   }
   std::string canonical = canonical_new_path(path);
-  if (auto it = images_.find(canonical); it != images_.end() && !it->second.expired()) {
+  if (any_live_image(canonical)) {
     fail(VOBEX_E_ARGUMENT, "file '" + canonical + "' is open in this process");
   }
   auto image = std::make_shared<Image>();
@@ -101,9 +149,7 @@ void Registry::close(const int* fd) {
   auto it = descriptors_.find(*fd);
   std::string path = it->second.image->path;
   descriptors_.erase(it);
-  if (auto im = images_.find(path); im != images_.end() && im->second.expired()) {
-    images_.erase(im);
-  }
+  forget_expired(path);
 }
 
 }  // namespace vobex

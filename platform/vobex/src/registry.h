@@ -1,5 +1,6 @@
-// The process's open files: one image per canonical path, shared by all its
-// descriptors, and the descriptors themselves, numbered without reuse.
+// The process's open files: one image per file (canonical path and the file
+// there, device and inode), shared by all its descriptors, and the
+// descriptors themselves, numbered without reuse.
 #ifndef VOBEX_SRC_REGISTRY_H_
 #define VOBEX_SRC_REGISTRY_H_
 
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model.h"
 
@@ -34,9 +36,16 @@ class Registry {
 
  private:
   int add(std::shared_ptr<Image> image, bool writable);
+  // The live image of the file now at path, or null. Looks at the file
+  // system only while some image of the path is alive.
+  std::shared_ptr<Image> live_image(const std::string& path);
+  bool any_live_image(const std::string& path);
+  void forget_expired(const std::string& path);
 
   std::unordered_map<int, Descriptor> descriptors_;
-  std::unordered_map<std::string, std::weak_ptr<Image>> images_;
+  // Per canonical path, the images alive: an image whose file was replaced
+  // lives on for its descriptors beside the image of the new file.
+  std::unordered_map<std::string, std::vector<std::weak_ptr<Image>>> images_;
   int next_ = 1;
 };
 

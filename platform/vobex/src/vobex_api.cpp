@@ -254,8 +254,10 @@ VOBEX_EXPORT int vobex_error(int mode, char* text) {
     text[0] = '\0';
     return VOBEX_E_ARGUMENT;
   }
-  return guarded([&] {
-    const char* last = last_error();
-    std::memcpy(text, last, std::strlen(last) + 1);
-  });
+  return guarded(
+      [&] {
+        const char* last = last_error();
+        std::memcpy(text, last, std::strlen(last) + 1);
+      },
+      false);
 }

@@ -1,9 +1,12 @@
-// A writer killed at any moment leaves the previous complete file or the new one.
+// A writer killed at any moment leaves the previous complete file or the new
+// one, and the temporary it may leave is removed by a later write.
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +122,72 @@ TEST(VobexDurabilityTest, KilledWriterLeavesACompleteEarlierOrLaterState) {
     last = now;
   }
   EXPECT_GT(advanced, 0);  // some kills did land after flushes
+}
+
+std::set<std::string> entries_of(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A killed writer's temporary is the size of the file and nothing removed it:
+// a quarter of random kills left one. The next write removes those whose
+// writer is gone and never one that a live writer holds.
+TEST(VobexDurabilityTest, AWriteRemovesTemporariesLeftByWritersThatAreGone) {
+  TempDir dir;
+  std::string path = dir.file("case.vbx");
+  int fd = 0, variable = 0, value = 1;
+  ASSERT_VOBEX(vobex_create(&fd, path.c_str()));
+  ASSERT_VOBEX(
+      vobex_define_element(&fd, "V", VOBEX_TYPE_INTEGER, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  const char* cell[] = {"V"};
+  ASSERT_VOBEX(vobex_define_cell(&fd, "CELL", 1, cell));
+  ASSERT_VOBEX(vobex_define_group(&fd, "G", "CELL", 1, &variable));
+  ASSERT_VOBEX(vobex_flush_data(&fd));
+  auto temporary = [&](pid_t pid) { return ".case.vbx.vobex-" + std::to_string(pid) + "-1"; };
+
+  pid_t gone = fork();  // a writer that ended without its rename
+  ASSERT_GE(gone, 0);
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  write_bytes(dir.file(temporary(gone)), std::vector<unsigned char>(4096, 7));
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t live = fork();  // a writer still at work on its temporary
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    int own = ::open(dir.file(temporary(getpid())).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (own < 0 || flock(own, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) {
+      _exit(1);
+    }
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  // Named by a live process that holds no lock (the name's pid was reused).
+  write_bytes(dir.file(temporary(1)), {1});
+  write_bytes(dir.file(".case.vbx.vobex-notes"), {1});  // not of our form
+
+  ASSERT_VOBEX(vobex_put_elements(&fd, "G", "V", Range{1, 1, 1}.index, kOrder, &value));
+  ASSERT_VOBEX(vobex_flush_data(&fd));
+  EXPECT_EQ(entries_of(dir.path()), (std::set<std::string>{"case.vbx", temporary(live),
+                                                           temporary(1), ".case.vbx.vobex-notes"}));
+
+  kill(live, SIGKILL);
+  ASSERT_EQ(waitpid(live, nullptr, 0), live);
+  value = 2;
+  ASSERT_VOBEX(vobex_put_elements(&fd, "G", "V", Range{1, 1, 1}.index, kOrder, &value));
+  ASSERT_VOBEX(vobex_close(&fd));
+  EXPECT_EQ(entries_of(dir.path()),
+            (std::set<std::string>{"case.vbx", temporary(1), ".case.vbx.vobex-notes"}));
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Descriptors of one file share one image; descriptors are never reused;
-// access modes; writing only when something changed.
+// access modes; writing only when something changed; files replaced on disk
+// under open descriptors.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -20,14 +23,7 @@ class VobexSharingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("shared.vbx");
-    int fd = 0, variable = 0;
-    ASSERT_VOBEX(vobex_create(&fd, path_.c_str()));
-    ASSERT_VOBEX(vobex_define_element(&fd, "Value", VOBEX_TYPE_INTEGER, 0, 0, nullptr, nullptr,
-                                      nullptr, nullptr));
-    const char* cell[] = {"Value"};
-    ASSERT_VOBEX(vobex_define_cell(&fd, "CELL", 1, cell));
-    ASSERT_VOBEX(vobex_define_group(&fd, "G", "CELL", 1, &variable));
-    ASSERT_VOBEX(vobex_close(&fd));
+    create_value_file(path_);
   }
 
   int read_value(int fd, int cell) {
@@ -38,9 +34,101 @@ class VobexSharingTest : public ::testing::Test {
     return value;
   }
 
+  // A file of the same layout as path_ at path, holding value in cell 1.
+  void make_copy_with(const std::string& path, int value) {
+    std::filesystem::copy_file(path_, path);
+    int fd = 0;
+    ASSERT_VOBEX(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'u'));
+    ASSERT_VOBEX(vobex_put_elements(&fd, "G", "Value", Range{1, 1, 1}.index, kOrder, &value));
+    ASSERT_VOBEX(vobex_close(&fd));
+  }
+
+  void write_value(int fd, int cell, int value) {
+    EXPECT_EQ(0, vobex_put_elements(&fd, "G", "Value", Range{cell, cell, 1}.index, kOrder, &value))
+        << last_error();
+  }
+
+  // The value in cell 1 of the file on disk, read by a fresh image.
+  int value_on_disk() {
+    std::string copy = dir_.file("check.vbx");
+    std::filesystem::remove(copy);
+    std::filesystem::copy_file(path_, copy);
+    int fd = 0;
+    EXPECT_EQ(0, vobex_open(&fd, copy.c_str(), copy.c_str(), ' ', 'r')) << last_error();
+    int value = read_value(fd, 1);
+    vobex_close(&fd);
+    return value;
+  }
+
   TempDir dir_;
   std::string path_;
 };
+
+// A new case is made by removing the old file and copying the template: a
+// descriptor held open must not make a reopen see the old file.
+TEST_F(VobexSharingTest, AReopenAfterRemoveAndCopyReadsTheNewFile) {
+  int held = 0, fd = 0;
+  ASSERT_VOBEX(vobex_open(&fd, path_.c_str(), path_.c_str(), ' ', 'u'));
+  write_value(fd, 1, 1);
+  ASSERT_VOBEX(vobex_close(&fd));
+  ASSERT_VOBEX(vobex_open(&held, path_.c_str(), path_.c_str(), ' ', 'r'));
+  ASSERT_EQ(read_value(held, 1), 1);
+
+  std::string fresh = dir_.file("fresh.vbx");
+  make_copy_with(fresh, 2);
+  std::filesystem::remove(path_);
+  std::filesystem::copy_file(fresh, path_);
+
+  int reopened = 0;
+  ASSERT_VOBEX(vobex_open(&reopened, path_.c_str(), path_.c_str(), ' ', 'u'));
+  EXPECT_EQ(read_value(reopened, 1), 2);
+  EXPECT_EQ(read_value(held, 1), 1);  // the held descriptor keeps the file it read
+  // The new image writes the new file, the old one is not touched by it.
+  write_value(reopened, 1, 3);
+  ASSERT_VOBEX(vobex_close(&reopened));
+  EXPECT_EQ(value_on_disk(), 3);
+  EXPECT_EQ(read_value(held, 1), 1);
+  ASSERT_VOBEX(vobex_close(&held));
+}
+
+// Another process's save renames its new file over ours: the image read
+// before must neither serve the path nor write its stale contents over it.
+TEST_F(VobexSharingTest, AFileRenamedOverByAnotherProcessIsNotOverwritten) {
+  int stale = 0;
+  ASSERT_VOBEX(vobex_open(&stale, path_.c_str(), path_.c_str(), ' ', 'u'));
+  write_value(stale, 1, 1);
+  ASSERT_VOBEX(vobex_flush_data(&stale));
+  write_value(stale, 2, 11);  // an edit not yet on disk
+
+  std::string theirs = dir_.file("theirs.vbx");
+  make_copy_with(theirs, 2);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(std::rename(theirs.c_str(), path_.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  int reader = 0;
+  ASSERT_VOBEX(vobex_open(&reader, path_.c_str(), path_.c_str(), ' ', 'r'));
+  EXPECT_EQ(read_value(reader, 1), 2);
+  ASSERT_VOBEX(vobex_close(&reader));
+
+  // The stale image's write fails naming the file; its changes stay readable
+  // through its descriptor, and the new file is left as it is.
+  EXPECT_VOBEX_FAILS(VOBEX_E_REPLACED, vobex_flush_data(&stale));
+  EXPECT_NE(last_error().find("file '" + path_ + "' was replaced on disk"), std::string::npos)
+      << last_error();
+  EXPECT_VOBEX_FAILS(VOBEX_E_REPLACED, vobex_close(&stale));
+  EXPECT_EQ(read_value(stale, 2), 11);
+  EXPECT_EQ(value_on_disk(), 2);
+  // A file removed meanwhile is written anew: nothing is lost by that.
+  std::filesystem::remove(path_);
+  EXPECT_EQ(vobex_close(&stale), 0) << last_error();
+  EXPECT_EQ(value_on_disk(), 1);
+}
 
 TEST_F(VobexSharingTest, APutIsSeenAtOnceThroughEveryDescriptorOfTheFile) {
   int writer = 0, reader = 0, other_name = 0;

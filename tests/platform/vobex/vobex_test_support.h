@@ -72,6 +72,19 @@ struct Range {
 
 inline const int kOrder[5] = {1, 2, 3, 4, 5};
 
+// A new file at path with one group G of variable size whose cells hold one
+// integer, Value.
+inline void create_value_file(const std::string& path) {
+  int fd = 0, variable = 0;
+  ASSERT_VOBEX(vobex_create(&fd, path.c_str()));
+  ASSERT_VOBEX(vobex_define_element(&fd, "Value", VOBEX_TYPE_INTEGER, 0, 0, nullptr, nullptr,
+                                    nullptr, nullptr));
+  const char* cell[] = {"Value"};
+  ASSERT_VOBEX(vobex_define_cell(&fd, "CELL", 1, cell));
+  ASSERT_VOBEX(vobex_define_group(&fd, "G", "CELL", 1, &variable));
+  ASSERT_VOBEX(vobex_close(&fd));
+}
+
 // Reads every value of every element of every group; returns the number of
 // calls that failed (0 for a sound file).
 inline int walk_file(int fd) {

@@ -1,6 +1,7 @@
 #ifndef FLOW_MODEL_FLOW_CASE_H_
 #define FLOW_MODEL_FLOW_CASE_H_
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -31,7 +32,17 @@ struct quantity {
   int point = 0;       // outputs at a connection point: 1 to 4; else 0
   int species = 0;     // compositions: the species number; else 0
   bool along = false;  // an output along a pipe: element count + 1 values
-  double saved = 0.0;  // inputs: the saved value, NaN when the input has none
+  int input = -1;      // inputs: position among the item's saved inputs
+};
+
+// The quantities of one class, shared by all its items: inputs first.
+struct quantity_list {
+  std::vector<quantity> quantities;
+  std::unordered_map<std::string, int> by_name;
+  int input_count = 0;
+
+  // Position of a quantity by name, or -1.
+  int find(const std::string& quantity_name) const;
 };
 
 enum class item_kind { general, physical, control, node };
@@ -43,14 +54,16 @@ struct item {
   std::string prefix;     // name prefix; "GENERAL" for the case-wide item
   std::string name;
   int elements = 0;  // element count of a pipe; 0 for everything else
-  std::vector<quantity> quantities;
+  const quantity_list* list = nullptr;
+  std::vector<double> saved;  // saved inputs by quantity::input; NaN for none
 
-  // Position of a quantity by name, or -1.
-  int find(const std::string& quantity_name) const;
+  const std::vector<quantity>& quantities() const { return list->quantities; }
+  const quantity& at(int q) const { return list->quantities[static_cast<std::size_t>(q)]; }
+  int find(const std::string& quantity_name) const { return list->find(quantity_name); }
+  // The saved value of an input (NaN when it has none); NaN for other quantities.
+  double saved_value(int q) const;
   // Sum of the saved inputs that have a value (0 when none has).
   double saved_input_sum() const;
-
-  std::unordered_map<std::string, int> by_name;
 };
 
 struct case_times {
@@ -79,6 +92,7 @@ class flow_case {
 
  private:
   friend class case_builder;
+  std::vector<std::unique_ptr<quantity_list>> lists_;
   std::vector<item> items_;
   case_times times_;
   std::unordered_map<std::string, int> components_;  // prefix + ' ' + name
@@ -87,6 +101,8 @@ class flow_case {
 
 // Largest species number of the composition quantities.
 inline constexpr int max_species = 20;
+// Largest element count of a pipe that a case may hold.
+inline constexpr int max_elements = 1000000;
 
 }  // namespace flow_model
 

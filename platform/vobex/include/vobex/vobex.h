@@ -39,6 +39,7 @@ extern "C" {
 #define VOBEX_E_RANGE 7      /* a bad range, or a room too small */
 #define VOBEX_E_EXISTS 8     /* a definition of that name exists already */
 #define VOBEX_E_INTERNAL 9   /* out of memory or an unexpected failure */
+#define VOBEX_E_REPLACED 10  /* a write would replace a file other than the one read */
 
 /* ---- Entry points used by the case library ---- */
 
@@ -46,12 +47,17 @@ extern "C" {
  * (read only), 'u' (read and write) or 'c' (the same as 'u': the file must
  * exist and nothing in it is cleared; new files come from vobex_create).
  * def_path must name the same file as data_path. Descriptors of one file
- * (same canonical path) in one process share one image. */
+ * (same canonical path and the same file there: device and inode) in one
+ * process share one image; an open of a path whose file was replaced since
+ * gets a fresh image of the new file. A path that names no regular file (a
+ * FIFO, a device, a directory) is VOBEX_E_BAD_FILE, without waiting. */
 int vobex_open(int* fd, const char* data_path, const char* def_path, char coding, char access);
 
 /* Writes the image to disk when opened for update (atomically), then releases the
  * descriptor. A released descriptor is never handed out again. When the write
- * fails the descriptor stays open and the file on disk is the previous one. */
+ * fails the descriptor stays open and the file on disk is the previous one.
+ * A write fails with VOBEX_E_REPLACED when the path names another file than
+ * the one the image was read from or last wrote (it was replaced meanwhile). */
 int vobex_close(const int* fd);
 
 /* Both make the file on disk hold everything written so far (definitions and
@@ -121,6 +127,12 @@ int vobex_put_int_attribute(const int* fd, const char* group, const char* attrib
                             const int* value);
 /* The group's first attribute in creation order. */
 int vobex_first_int_attribute(const int* fd, const char* group, char* attribute, int* value);
+
+/* Drops every change made through any descriptor of the file since it was last
+ * written, and reads the file again: the image is the file on disk. The
+ * descriptor stays open; a read-only or unchanged image is left as it is. When
+ * the file cannot be read, the changes are kept and nothing is written. */
+int vobex_discard_changes(const int* fd);
 
 /* mode: 0. text: VOBEX_ERROR_LEN characters, receives the last error. */
 int vobex_error(int mode, char* text);

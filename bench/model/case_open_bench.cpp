@@ -1,0 +1,113 @@
+// Opening the generated case against reading its file's bytes, at 10,000 and
+// 100,000 pipes; the memory an open takes against the file's size; destroying
+// the model against opening it; and adding 10,000 pipes through add_component
+// and connect.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "generated_case.h"
+
+namespace {
+
+using bench_case::bin_dir;
+using bench_case::copy_of;
+using bench_case::temp_dir;
+
+void BM_OpenCase(benchmark::State& state) {
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  for (auto _ : state) {
+    auto model = std::make_unique<tarno_model>(path, bin_dir());
+    benchmark::DoNotOptimize(model->get_all_components().size());
+    state.PauseTiming();  // the destruction is measured on its own below
+    model.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenCase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The anchor of the open: the file's bytes read into memory.
+void BM_ReadFileBytes(benchmark::State& state) {
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(bytes.data());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+  }
+}
+BENCHMARK(BM_ReadFileBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyCase(benchmark::State& state) {
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = std::make_unique<tarno_model>(path, bin_dir());
+    state.ResumeTiming();
+    model.reset();
+  }
+}
+BENCHMARK(BM_DestroyCase)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Resident and peak resident size of the process, in bytes (Linux).
+long status_bytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      std::istringstream value(line.substr(field.size() + 1));
+      long kib = 0;
+      value >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
+// Peak and held memory of one open over the file's size. The peak counter is
+// reset first (clear_refs 5), so it starts from the memory before the open.
+void BM_OpenMemory(benchmark::State& state) {
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  const double file_bytes = static_cast<double>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = status_bytes("VmRSS");
+    tarno_model model(path, bin_dir());
+    const long held = status_bytes("VmRSS") - before;
+    const long peak = status_bytes("VmHWM") - before;
+    state.counters["file_MB"] = file_bytes / 1e6;
+    state.counters["peak_per_file_byte"] = static_cast<double>(peak) / file_bytes;
+    state.counters["held_per_file_byte"] = static_cast<double>(held) / file_bytes;
+  }
+}
+BENCHMARK(BM_OpenMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AddPipesAndConnect(benchmark::State& state) {
+  temp_dir dir;
+  int made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = std::make_unique<tarno_model>(dir.path() + "new" + std::to_string(++made) + ".tri",
+                                               bin_dir());
+    state.ResumeTiming();
+    bench_case::add_pipes(*model, static_cast<int>(state.range(0)));
+    state.PauseTiming();
+    model.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddPipesAndConnect)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,43 @@
+#ifndef TARNO_ITEMS_TARNO_PROPERTY_STORE_H_
+#define TARNO_ITEMS_TARNO_PROPERTY_STORE_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "items/tarno_change_mark.h"
+#include "items/tarno_property.h"
+
+// An item's property map with the item's change mark: every property in it
+// and its table note their changes there, so that the item looks at its
+// properties only when one may have changed. The mark lives on the heap, so
+// it stays where the properties point when the item is moved; a copy gets
+// its own mark. Properties inserted directly are linked on the next test.
+class tarno_property_store : public std::unordered_map<std::string, tarno_property> {
+ public:
+  using map_type = std::unordered_map<std::string, tarno_property>;
+
+  tarno_property_store();
+  tarno_property_store(const tarno_property_store& other);
+  tarno_property_store(tarno_property_store&& other) noexcept = default;
+  tarno_property_store& operator=(const tarno_property_store& other);
+  tarno_property_store& operator=(tarno_property_store&& other) noexcept = default;
+  tarno_property_store& operator=(map_type&& map);
+  ~tarno_property_store() = default;
+
+  // False only when no property or table of the map was marked modified
+  // since clear_changes().
+  bool may_have_changed();
+  // The caller has just cleared every modified flag of the map.
+  void clear_changes();
+
+ private:
+  void link_all();
+
+  std::unique_ptr<tarno_change_mark> mark;
+  // Size of the map when it was last linked: an insertion shows as a change.
+  std::size_t linked_size = 0;
+};
+
+#endif  // TARNO_ITEMS_TARNO_PROPERTY_STORE_H_

@@ -1,0 +1,49 @@
+#ifndef TARNO_MODEL_TARNO_MODEL_SAVE_STATE_H_
+#define TARNO_MODEL_TARNO_MODEL_SAVE_STATE_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/tarno_model.h"
+
+// The part of a case's memory that a save changes: the flags that tell the
+// next save what to write, and the cells and keys it hands out. Only items
+// that a save writes (new or modified ones) are kept. The storage index is not
+// kept: after a failure it is read again from the file, as after a close.
+struct tarno_model::save_state {
+  struct property_flags {
+    tarno_property* property;
+    bool modified;
+    bool table_modified;
+    std::vector<std::pair<std::string, std::string>> column_keys;
+  };
+  struct item_flags {
+    tarno_item* item;
+    tarno_component* component;  // null for nodes and signal lines
+    bool is_new;
+    bool modified;
+    int group_index;
+    int oper_index;
+    int com_index;
+    int comp_num;
+  };
+
+  std::vector<item_flags> items;
+  std::vector<property_flags> properties;
+  int next_seq_nr = 0;
+  bool modified = false;
+  std::vector<int> free_node_numbers;
+  std::vector<int> free_ctrl_numbers;
+  std::vector<int> free_phys_numbers;
+  std::vector<int> free_line_numbers;
+
+  // Keeps an item that the save will write, with its modified properties.
+  template <typename Map>
+  void keep_items(Map& map);
+  // Keeps a property's flags and column keys; always: also when unmodified.
+  void keep_property(tarno_property& property, bool always);
+  static void restore_property(const property_flags& flags);
+};
+
+#endif  // TARNO_MODEL_TARNO_MODEL_SAVE_STATE_H_

@@ -1,0 +1,213 @@
+// Upgrade of old cases: items of obsolete classes are replaced by their
+// successors, and a case of an older layout is rebuilt on the current
+// template. The rebuild happens beside the case and is renamed into place
+// only once it is saved, so an upgrade completes or leaves the case files as
+// they were, with the model open on them.
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+
+#include "definitions/tarno_definitions.h"
+#include "file_access/vobex_exception.h"
+#include "model/case_file_io.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+constexpr std::array<const char*, 12> month_names = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr const char* backed_up_extensions[] = {"tri", "tro", "trx"};
+
+// The field at position from, as far as the stamp holds it. The texts are
+// the ones callers of this member have always seen.
+std::string field(const std::string& text, std::size_t from, std::size_t count) {
+  if (from > text.size()) {
+    throw std::out_of_range("invalid string position");
+  }
+  return text.substr(from, count);
+}
+
+int number(const std::string& text, std::size_t from) {
+  try {
+    return std::stoi(field(text, from, from == 0 ? 4 : 2));
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument("invalid stoi argument");
+  } catch (const std::out_of_range& error) {
+    if (std::string(error.what()) == "invalid string position") {
+      throw;
+    }
+    throw std::out_of_range("stoi argument out of range");
+  }
+}
+
+bool is_obsolete(const tarno_item& item) {
+  const std::string mask = item.get_default_mask();
+  return !mask.empty() && mask.front() == 'X';
+}
+
+std::string backup_path(const std::string& case_path, const std::string& extension) {
+  return case_path.substr(0, case_path.size() - 4) + "_old_version." + extension;
+}
+
+// Beside the case, hidden, and ending in ".tri" as every case path must.
+std::string scratch_path(const std::string& case_path) {
+  const std::filesystem::path path(case_path);
+  return (path.parent_path() / ("." + path.filename().string() + ".upgrade.tri")).string();
+}
+
+std::string stamp_of(vobex_file& file) {
+  return case_io::read_cell_texts(file, "TARNO", "Date_time_trf", 1).front();
+}
+
+}  // namespace
+
+std::vector<int> tarno_model::pars_date_time(std::string text) {
+  const int year = number(text, 0);
+  const std::string month_text = field(text, 5, 3);
+  const auto month = std::find(month_names.begin(), month_names.end(), month_text);
+  const int month_number = static_cast<int>(month - month_names.begin()) + 1;
+  const int day = number(text, 9);
+  const int hour = number(text, 12);
+  const int minute = number(text, 15);
+  return {year, month_number, day, hour, minute};
+}
+
+bool tarno_model::layout_is_older() {
+  // Reading is enough: the template is never changed.
+  vobex_file template_file(definitions->get_directory() + "untitled.tri");
+  template_file.open('r');
+  std::string template_stamp;
+  try {
+    template_stamp = stamp_of(template_file);
+  } catch (...) {
+    template_file.close();
+    throw;
+  }
+  template_file.close();
+  if (!input_file.is_open()) {
+    open_input_file();
+  }
+  const std::vector<int> case_date = pars_date_time(stamp_of(input_file));
+  const std::vector<int> template_date = pars_date_time(template_stamp);
+  // As dates, year first: a later year is newer whatever its month.
+  return std::lexicographical_compare(case_date.begin(), case_date.end(), template_date.begin(),
+                                      template_date.end());
+}
+
+void tarno_model::upgrade_model() {
+  if (!initialised) {
+    throw std::runtime_error("No case is open to upgrade");
+  }
+  // The stamps are read and parsed before anything changes.
+  if (layout_is_older()) {
+    upgrade_tri();
+  } else {
+    upgrade_components();
+  }
+}
+
+void tarno_model::upgrade_components() {
+  replace_obsolete();
+  save_model_input();
+}
+
+void tarno_model::replace_obsolete() {
+  struct job {
+    std::string key;
+    std::string type_name;
+  };
+  std::vector<job> jobs;
+  // By key: complete names may repeat. Items added here are not visited.
+  auto collect = [&](auto& items, auto type_name_of) {
+    std::vector<std::string> keys;
+    for (auto& [key, item] : items) {
+      if (is_obsolete(item)) {
+        keys.push_back(key);
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& key : keys) {
+      tarno_item& item = items.at(key);
+      const std::string successor = item.get_convert2component();
+      const std::string type_name = successor.empty() ? "" : type_name_of(successor);
+      if (type_name.empty()) {
+        throw std::invalid_argument(item.get_complete_name_spec() +
+                                    " is obsolete and its class names no successor");
+      }
+      jobs.push_back({key, type_name});
+    }
+  };
+  collect(phys_comps, [&](const std::string& key) {
+    return definitions->is_phys_comp(key) ? definitions->get_phys_type_name(key) : "";
+  });
+  collect(ctrl_comps, [&](const std::string& key) {
+    return definitions->is_ctrl_comp(key) ? definitions->get_ctrl_type_name(key) : "";
+  });
+  collect(nodes, [&](const std::string& key) {
+    return definitions->is_node(key) ? definitions->get_node_type_name(key) : "";
+  });
+  // Every replacement is tried first; the first refusal stops the upgrade
+  // before any item changed.
+  for (bool apply : {false, true}) {
+    for (const job& item : jobs) {
+      if (nodes.contains(item.key)) {
+        replace_node(nodes.at(item.key), item.type_name, replace_rule::upgrade, apply);
+      } else {
+        replace_component(*find_any_component(item.key), item.type_name, replace_rule::upgrade,
+                          apply);
+      }
+    }
+  }
+}
+
+void tarno_model::back_up_case_files() {
+  const std::string case_path = get_case_path();
+  for (const char* extension : backed_up_extensions) {
+    const std::string source = case_path.substr(0, case_path.size() - 3) + extension;
+    if (!std::filesystem::exists(source)) {
+      continue;
+    }
+    try {
+      std::filesystem::copy_file(source, backup_path(case_path, extension),
+                                 std::filesystem::copy_options::overwrite_existing);
+    } catch (const std::exception& error) {
+      throw tarno_text_exception(error.what());
+    }
+  }
+}
+
+void tarno_model::upgrade_tri() {
+  const std::string case_path = get_case_path();
+  // Before any save of the upgrade: the backups keep the output and .trx
+  // files that a save deletes.
+  back_up_case_files();
+  const std::string scratch = scratch_path(case_path);
+  try {
+    remove_case_family(scratch, true);
+    {
+      tarno_model rebuilt(scratch, bin_dir);
+      rebuilt.carry_case_from(*this);
+      rebuilt.replace_obsolete();
+      rebuilt.save_model_input();
+      rebuilt.close();
+    }
+  } catch (...) {
+    remove_case_family(scratch, true);
+    throw;
+  }
+  // No descriptor of the replaced file may outlive the rename.
+  close();
+  try {
+    std::filesystem::rename(scratch, case_path);
+  } catch (...) {
+    remove_case_family(scratch, true);
+    open_input_file();
+    open_output_file();
+    throw;
+  }
+  // The companions belong to the case that was replaced.
+  remove_case_family(case_path, false);
+  initialize(case_path);
+}
