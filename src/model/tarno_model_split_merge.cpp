@@ -485,9 +485,11 @@ void join_profiles(tarno_component& first, tarno_component& second, const juncti
   if ((j.a == 2) == (j.b == 2)) {
     reverse_path(other, mode);
   }
+  // The xyz modes keep first where it lies; an "l-h" profile starts at
+  // distance 0 whichever pipe leads.
   write_path(first, mode,
              j.a == 2 ? join_paths(std::move(own), other, true)
-                      : join_paths(std::move(other), own, false));
+                      : join_paths(std::move(other), own, mode == "l-h"));
   first.fill_profile_table();
 }
 

@@ -108,7 +108,8 @@ void expect_measures(tarno_component& sensor, const tarno_component* pipe, int p
 
 TEST_F(TarnoModelMerge, EveryOrientationAndModeJoinsInTheMergedPipesOrder) {
   const std::pair<const char*, const char*> modes[] = {
-      {"Length", "Length"}, {"xyz", "xyz"}, {"xyz dif", "xyz dif"}, {"xyz", "xyz dif"}};
+      {"Length", "Length"}, {"l-h", "l-h"},         {"xyz", "xyz"},
+      {"xyz dif", "xyz dif"}, {"l-h", "xyz"}, {"xyz", "xyz dif"}};
   const int along_second_at[3][3] = {{0, 0, 0}, {0, 7, 3}, {0, 11, 15}};
   for (const auto& [first_mode, second_mode] : modes) {
     for (auto [a, b] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{1, 1}, std::pair{1, 2}}) {

@@ -206,7 +206,7 @@ TEST_F(TarnoModelSplit, RefusalsChangeNothing) {
 // Splitting and merging the halves again gives the pipe back, also when
 // the case is saved and reopened between the steps.
 TEST_F(TarnoModelSplit, MergingTheHalvesGivesThePipeBack) {
-  for (const char* mode : {"Length", "xyz", "xyz dif"}) {
+  for (const char* mode : {"Length", "l-h", "xyz", "xyz dif"}) {
     for (bool reopen : {false, true}) {
       SCOPED_TRACE(std::string(mode) + (reopen ? ", reopened" : ""));
       SetUp();
