@@ -268,6 +268,8 @@ TEST_F(TarnoModelUpgrade, AnOldCaseIsRebuiltOnTheTemplateWithEverythingItHeld) {
   tarno_model after(path, TARNO_BIN_DIR);
   expect_upgraded(*before, after);
   EXPECT_EQ(after.get_component("P dup").get_type_name(), "Pipe");
+  // Every point, channel and node is as connected as it was.
+  EXPECT_EQ(after.validate_connectivity(), before->validate_connectivity());
 
   EXPECT_TRUE(bytes_of(backup("tri")) == old_bytes);
   EXPECT_EQ(declared_width(backup("tri"), "Name"), 64);
