@@ -35,7 +35,13 @@ void bind_life_cycle(py::class_<tarno_model>& model) {
       .def("close", &self_t::close)
       .def("save_model_input", &self_t::save_model_input)
       .def("reload_input", &self_t::reload_input)
-      .def("upgrade_model", &self_t::upgrade_model)
+      // The member binds the case's own item of the argument's key, and
+      // refuses a property no item of the case holds: no link of this case's
+      // results is left in an object the case does not clear.
+      .def("read_component_output", &self_t::read_component_output)
+      .def("read_prop_output", &self_t::read_prop_output)
+      .def("read_node_output", &self_t::read_node_output)
+      .def("reload_output", &self_t::reload_output)
       .def("set_modified", [](self_t& self, strict_bool flag) { self.set_modified(flag.value); })
       .def("is_modified", &self_t::is_modified);
 }
@@ -90,8 +96,13 @@ void bind_case_data(py::class_<tarno_model>& model) {
   model.def("get_tarnobin", &self_t::get_tarnobin)
       .def("get_case_path", &self_t::get_case_path)
       .def("re_calculate_hcs", &self_t::re_calculate_hcs)
+      .def("get_time_steps", &self_t::get_time_steps)
       .def("copy_all_from_model", &self_t::copy_all_from_model)
+      .def("load_steady_messages", &self_t::load_steady_messages)
+      .def("load_unsteady_messages", &self_t::load_unsteady_messages)
+      .def("get_tarno_version", &self_t::get_tarno_version)
       .def("add_data_from_template_file", &self_t::add_data_from_template_file)
+      .def("upgrade_model", &self_t::upgrade_model)
       .def("get_current_dim", &self_t::get_current_dim)
       .def("get_number_of_species", &self_t::get_number_of_species)
       .def("get_possible_ctrl_comp_type", &self_t::get_possible_ctrl_comp_type)
