@@ -17,6 +17,7 @@ void init_tarno_type(pybind11::module_& module);
 // TarnoSignalLine, in that order.
 void init_items(pybind11::module_& module);
 void init_model(pybind11::module_& module);
+void init_engine(pybind11::module_& module);
 
 // A case for Python to own, with the removal listener that detaches the
 // wrappers of what leaves it.

@@ -100,3 +100,15 @@ def test_the_case_survives_hostile_calls(network, new_case):
     assert network.case.get_all_components()
     assert network.case.get_number_of_species() >= 0
 
+
+def test_the_engine_survives_hostile_calls(network, new_case):
+    engine = pytarno.TarnoEngine.get_instance()
+    engine.initialize_engine(network.case)
+    engine.run_steady()
+    try:
+        call_everything(engine, network, new_case("other.tri"))
+    finally:
+        try:
+            engine.close_engine()
+        except RuntimeError:
+            pass
