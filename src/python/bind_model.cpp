@@ -97,6 +97,9 @@ void bind_case_data(py::class_<tarno_model>& model) {
   model.def("get_tarnobin", &self_t::get_tarnobin)
       .def("get_case_path", &self_t::get_case_path)
       .def("re_calculate_hcs", &self_t::re_calculate_hcs)
+      // The interpreter lock stays held while a program runs.
+      .def("run_steady", &self_t::run_steady)
+      .def("run_unsteady", &self_t::run_unsteady)
       .def("get_time_steps", &self_t::get_time_steps)
       .def("copy_all_from_model", &self_t::copy_all_from_model)
       .def("load_steady_messages", &self_t::load_steady_messages)
