@@ -8,6 +8,7 @@
 // casters.h first: every use of a caster below must see the module's own.
 #include "python/bindings.h"
 #include "python/snapshot_iterator.h"
+#include "python/split_copies.h"
 
 namespace py = pybind11;
 
@@ -141,7 +142,7 @@ void bind_table(py::class_<tarno_table>& table) {
 void bind_node(py::class_<tarno_node, tarno_item>& node) {
   node.def(py::init<>())
       .def("get_core_quants", &tarno_node::get_core_quants)
-      .def("get_connected_components", &tarno_node::get_connected_components, internal)
+      .def("get_connected_components", &connected_components, internal)
       .def("__repr__", [](const tarno_node& self) { return named("<TarnoNode '", self); });
 }
 

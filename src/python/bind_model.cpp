@@ -7,6 +7,7 @@
 // casters.h first: every use of a caster below must see the module's own.
 #include "python/bindings.h"
 #include "python/snapshot_iterator.h"
+#include "python/split_copies.h"
 
 namespace py = pybind11;
 
@@ -15,13 +16,6 @@ namespace {
 
 constexpr auto internal = py::return_value_policy::reference_internal;
 using self_t = tarno_model;
-
-std::unique_ptr<tarno_model> open_case(const std::string& case_path,
-                                       const std::string& bin_directory) {
-  auto model = std::make_unique<tarno_model>(case_path, bin_directory);
-  model->set_removal_listener(&wrapper_retirer());
-  return model;
-}
 
 void bind_life_cycle(py::class_<tarno_model>& model) {
   model.def(py::init(&open_case))
@@ -35,7 +29,13 @@ void bind_life_cycle(py::class_<tarno_model>& model) {
       .def("close", &self_t::close)
       .def("save_model_input", &self_t::save_model_input)
       .def("reload_input", &self_t::reload_input)
-      .def("upgrade_model", &self_t::upgrade_model)
+      // The member binds the case's own item of the argument's key, and
+      // refuses a property no item of the case holds: no link of this case's
+      // results is left in an object the case does not clear.
+      .def("read_component_output", &self_t::read_component_output)
+      .def("read_prop_output", &self_t::read_prop_output)
+      .def("read_node_output", &self_t::read_node_output)
+      .def("reload_output", &self_t::reload_output)
       .def("set_modified", [](self_t& self, strict_bool flag) { self.set_modified(flag.value); })
       .def("is_modified", &self_t::is_modified);
 }
@@ -49,6 +49,13 @@ void bind_lookups(py::class_<tarno_model>& model) {
       .def("get_nodes_with_keyword", &self_t::get_nodes_with_keyword, internal)
       .def("get_node_names_with_keyword", &self_t::get_node_names_with_keyword)
       .def("get_num_time_steps", &self_t::get_num_time_steps)
+      // The member appends to its directions; the script's list stays as it was.
+      .def(
+          "get_route",
+          [](self_t& self, std::string keyword, std::vector<int> directions) {
+            return self.get_route(std::move(keyword), directions);
+          },
+          internal)
       .def("get_all_pipes", &self_t::get_all_pipes, internal)
       .def("get_all_components", &self_t::get_all_components, internal)
       .def("get_all_components_str", &self_t::get_all_components_str)
@@ -90,9 +97,29 @@ void bind_case_data(py::class_<tarno_model>& model) {
   model.def("get_tarnobin", &self_t::get_tarnobin)
       .def("get_case_path", &self_t::get_case_path)
       .def("re_calculate_hcs", &self_t::re_calculate_hcs)
+      // The interpreter lock stays held while a program runs.
+      .def("run_steady", &self_t::run_steady)
+      .def("run_unsteady", &self_t::run_unsteady)
+      .def("get_time_steps", &self_t::get_time_steps)
       .def("copy_all_from_model", &self_t::copy_all_from_model)
+      .def("load_steady_messages", &self_t::load_steady_messages)
+      .def("load_unsteady_messages", &self_t::load_unsteady_messages)
+      .def("get_tarno_version", &self_t::get_tarno_version)
       .def("add_data_from_template_file", &self_t::add_data_from_template_file)
+      .def("upgrade_model", &self_t::upgrade_model)
       .def("get_current_dim", &self_t::get_current_dim)
+      .def("validate_model_input", &self_t::validate_model_input)
+      .def("validate_connectivity", &self_t::validate_connectivity)
+      // A copy by value: pybind11's copy rule would hand back the live
+      // wrapper of the case's node instead. The copy's component links point
+      // into the case, so it keeps the case alive.
+      .def(
+          "split_pipe",
+          [](self_t& self, tarno_component& pipe, float location) {
+            return split_node_copy(self, self.split_pipe(pipe, location));
+          },
+          py::keep_alive<0, 1>())
+      .def("merge_pipes", &self_t::merge_pipes)
       .def("get_number_of_species", &self_t::get_number_of_species)
       .def("get_possible_ctrl_comp_type", &self_t::get_possible_ctrl_comp_type)
       .def("get_possible_node_type", &self_t::get_possible_node_type)
@@ -102,6 +129,13 @@ void bind_case_data(py::class_<tarno_model>& model) {
 }
 
 }  // namespace
+
+std::unique_ptr<tarno_model> open_case(const std::string& case_path,
+                                       const std::string& bin_directory) {
+  auto model = std::make_unique<tarno_model>(case_path, bin_directory);
+  model->set_removal_listener(&wrapper_retirer());
+  return model;
+}
 
 void init_model(py::module_& module) {
   // Methods in the order scripts see them listed.

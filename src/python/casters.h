@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/tarno_engine.h"
 #include "items/tarno_component.h"
 #include "items/tarno_node.h"
 #include "items/tarno_property.h"
@@ -58,6 +59,8 @@ template <>
 class type_caster<tarno_model> : public checked_caster<tarno_model> {};
 template <>
 class type_caster<tarno_type> : public checked_caster<tarno_type> {};
+template <>
+class type_caster<tarno_engine> : public checked_caster<tarno_engine> {};
 
 template <>
 class type_caster<float> {

@@ -31,6 +31,7 @@ void define_pytarno_module(py::module_& module) {
   pytarno::init_tarno_type(module);
   pytarno::init_items(module);
   pytarno::init_model(module);
+  pytarno::init_engine(module);
 }
 
 PyModuleDef module_definition = {

@@ -25,12 +25,7 @@ std::unordered_map<PyObject*, std::string>& detached_texts() {
 
 void remember(PyObject* wrapper, std::string text) {
   detached_texts()[wrapper] = std::move(text);
-  py::cpp_function forget([wrapper](py::handle reference) {
-    detached_texts().erase(wrapper);
-    reference.dec_ref();
-  });
-  // The weak reference lives until its callback runs, which drops it.
-  py::weakref(py::handle(wrapper), forget).release();
+  when_collected(wrapper, [wrapper] { detached_texts().erase(wrapper); });
 }
 
 PyTypeObject* python_type_of(const std::type_info& native) {
@@ -105,6 +100,15 @@ class retirer final : public tarno_model::removal_listener {
 };
 
 }  // namespace
+
+void when_collected(py::handle wrapper, std::function<void()> action) {
+  py::cpp_function callback([action = std::move(action)](py::handle reference) {
+    action();
+    reference.dec_ref();
+  });
+  // The weak reference lives until its callback runs, which drops it.
+  py::weakref(wrapper, callback).release();
+}
 
 tarno_model::removal_listener& wrapper_retirer() {
   static retirer instance;

@@ -3,6 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <functional>
+
 #include "model/tarno_model.h"
 
 namespace pytarno {
@@ -17,6 +19,9 @@ tarno_model::removal_listener& wrapper_retirer();
 // Raises runtime_error naming what src referred to when src is a wrapper of
 // type that was detached (or never initialised). Other objects pass.
 void check_live(pybind11::handle src, const pybind11::detail::type_info* type);
+
+// Runs action once wrapper is collected (after its native object is gone).
+void when_collected(pybind11::handle wrapper, std::function<void()> action);
 
 }  // namespace pytarno
 

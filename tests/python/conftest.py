@@ -48,3 +48,32 @@ class Network:
 @pytest.fixture
 def network(new_case):
     return Network(new_case())
+
+
+class RunCase:
+    """Three nodes, pipe P 1 of 100 m between the first two and check valve
+    V 1 after it, saved: a case the computation programs and the engine
+    run on."""
+
+    def __init__(self, case):
+        self.case = case
+        nodes = [case.add_node("Hydraulic node", [100.0 * i, 0.0]) for i in range(3)]
+        self.first, self.middle, self.last = nodes
+        self.pipe = case.add_component("Pipe", [50.0, 0.0], "1")
+        case.connect(self.pipe, 1, self.first)
+        case.connect(self.pipe, 2, self.middle)
+        self.pipe.get_property("Length").set_scalar(100.0)
+        self.pipe.get_property("Inner diameter").set_scalar(0.5)
+        self.valve = case.add_component("Check valve", [150.0, 0.0], "1")
+        case.connect(self.valve, 1, self.middle)
+        case.connect(self.valve, 2, self.last)
+        case.save_model_input()
+
+    def transient(self):
+        for mode, value in (("Engineering mode", 0.0), ("Transient mode", 1.0)):
+            self.case.get_property(mode).set_scalar(value)
+
+
+@pytest.fixture
+def run_case(new_case):
+    return RunCase(new_case())

@@ -219,3 +219,22 @@ def test_upgrade_of_a_current_case_keeps_every_item_and_saves(network):
     network.case.upgrade_model()
     assert network.case.get_all_components_str() == names
     assert network.case.get_component("P 1") is network.pipe
+
+
+def test_results_before_any_output_and_of_what_the_case_does_not_hold(network, new_case):
+    case = network.case
+    with pytest.raises(RuntimeError, match="^Output data not loaded$"):
+        case.get_time_steps()
+    with pytest.raises(RuntimeError, match="^Tarno output file doesn't exist"):
+        case.reload_output()
+    with pytest.raises(RuntimeError, match="^Tarno output file doesn't exist"):
+        case.get_tarno_version()
+    stranger = new_case("other.tri").add_component("Pipe", [0.0, 0.0], "far")
+    for bind, foreign in ((case.read_prop_output, stranger.get_property("Head")),
+                          (case.read_prop_output, pytarno.TarnoProperty()),
+                          (case.read_component_output, stranger),
+                          (case.read_node_output, pytarno.TarnoNode())):
+        with pytest.raises(ValueError):
+            bind(foreign)
+    with pytest.raises(TypeError):
+        case.read_prop_output(None)

@@ -7,7 +7,7 @@ import pytest
 import pytarno
 
 CLASSES = ["TarnoItem", "TarnoProperty", "TarnoComponent", "TarnoTable", "TarnoNode",
-           "TarnoSignalLine", "TarnoModel"]
+           "TarnoSignalLine", "TarnoModel", "TarnoEngine"]
 VALUES = {"physical": 0, "control": 1, "node": 2, "signal_line": 3}
 
 

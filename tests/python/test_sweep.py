@@ -51,7 +51,9 @@ def argument_lists(network, other_case):
     shapes = [("Length",), (1,), (1, True), ("Pipe", [0.0, 0.0]), ("Pipe", [0.0, 0.0], "n"),
               (network.pipe, 1, network.valve, 1), (network.pipe, 1, network.left),
               ("Height", [1.0]), (network.pipe, [0.0, 0.0]), (network.left, network.right),
-              (network.controller, 1, True)]
+              (network.controller, 1, True), ("P 1", "Length"), (network.pipe, "Length"),
+              ("P 1", "Length", 1.0), (network.pipe, "Length", 1.0), (network.pipe, 1.5),
+              (network.pipe, network.pipe, 0)]
     for shape in shapes:
         for at, value in itertools.product(range(len(shape)), values):
             args = list(shape)
@@ -97,3 +99,16 @@ def test_the_case_survives_hostile_calls(network, new_case):
     # the invalid UTF-8 given as a name, hence no text results here).
     assert network.case.get_all_components()
     assert network.case.get_number_of_species() >= 0
+
+
+def test_the_engine_survives_hostile_calls(network, new_case):
+    engine = pytarno.TarnoEngine.get_instance()
+    engine.initialize_engine(network.case)
+    engine.run_steady()
+    try:
+        call_everything(engine, network, new_case("other.tri"))
+    finally:
+        try:
+            engine.close_engine()
+        except RuntimeError:
+            pass
