@@ -40,6 +40,9 @@ def test_example_runs_from_the_prefix(prefix):
                           str(prefix / "lib/tarno/bin"), str(prefix / "example.tri"))
     assert "<TarnoComponent 'P main'>" in shown
     assert "Height           [10.0, 6.0, 4.0]" in shown
+    # The installed programs run on the installed libraries.
+    assert "transient run (unlomar.exe stand-in 1.0.0)" in shown
+    assert "engine from 0 to 0.05 by 0.01" in shown
 
 
 def test_readme_shows_the_example_whole():
