@@ -123,6 +123,7 @@ case "${1:-}" in
     list=$(benchmarks build)
     for b in $list; do "$b"; done
     PYTHONPATH=build/python /usr/bin/python3 bench/python/bound_call_bench.py build/bin
+    PYTHONPATH=build/python /usr/bin/python3 bench/python/results_call_bench.py build/bin
     ;;
   *)
     echo "usage: $0 example|test|bench" >&2
