@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "generated_case.h"
+#include "chain_case.h"
 
 namespace {
 
-using bench_case::bin_dir;
-using bench_case::copy_of;
-using bench_case::temp_dir;
+using chain_case::bin_dir;
+using chain_case::copy_of;
+using temp_dir = chain_case::bench_dir;
 
 void BM_OpenCase(benchmark::State& state) {
   temp_dir dir;
@@ -102,7 +102,7 @@ void BM_AddPipesAndConnect(benchmark::State& state) {
     auto model = std::make_unique<tarno_model>(dir.path() + "new" + std::to_string(++made) + ".tri",
                                                bin_dir());
     state.ResumeTiming();
-    bench_case::add_pipes(*model, static_cast<int>(state.range(0)));
+    chain_case::build_chain(*model, static_cast<int>(state.range(0)));
     state.PauseTiming();
     model.reset();
     state.ResumeTiming();

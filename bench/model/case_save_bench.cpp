@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "chain_case.h"
 #include "file_access/vobex_file.h"
-#include "generated_case.h"
 
 namespace {
 
-using bench_case::bin_dir;
-using bench_case::copy_of;
-using bench_case::temp_dir;
+using chain_case::bin_dir;
+using chain_case::copy_of;
+using temp_dir = chain_case::bench_dir;
 
 void BM_SaveAfterOneEdit(benchmark::State& state) {
   temp_dir dir;
@@ -41,7 +41,7 @@ void BM_SaveAfterEditingEveryPipe(benchmark::State& state) {
     value += 0.001F;
     for (tarno_component* pipe : pipes) {
       pipe->get_property("Inner diameter").set_scalar(value);
-      bench_case::set_profile(*pipe, value);
+      chain_case::set_profile(*pipe, value);
     }
     state.ResumeTiming();
     model.save_model_input();

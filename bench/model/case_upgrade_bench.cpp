@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "case_bench_support.h"
+#include "chain_case.h"
 #include "old_case_support.h"
 #include "tarno_model_test_support.h"
 
 namespace {
 
-using case_bench::bench_dir;
+using chain_case::bench_dir;
 
 // Pipes of both classes take the same l-h profile.
 void set_lh_profile(tarno_component& pipe, float offset) {
   pipe.get_property("Geometry input").set_scalar(std::string("l-h"));
-  case_bench::set_profile(pipe, offset);
+  chain_case::set_profile(pipe, offset);
 }
 
 // One generated case per size, made once per run; each iteration works on a

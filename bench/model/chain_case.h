@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class bench_dir {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
+  bench_dir(const bench_dir&) = delete;
+  bench_dir& operator=(const bench_dir&) = delete;
   const std::string& path() const { return path_; }
 
  private:
@@ -71,24 +74,33 @@ inline std::vector<tarno_component*> build_chain(tarno_model& model, int count) 
   return pipes;
 }
 
-// The generated case of pipe_count pipes, made once per run.
-inline const std::string& generated_case() {
+// The saved case of that many pipes, made on first use in each run.
+inline const std::string& generated(int pipes) {
   static bench_dir dir;
-  static const std::string path = [] {
-    const std::string case_path = dir.path() + "chain.tri";
-    tarno_model model(case_path, bin_dir());
-    build_chain(model, pipe_count);
+  static std::map<int, std::string> made;
+  auto found = made.find(pipes);
+  if (found != made.end()) {
+    return found->second;
+  }
+  const std::string path = dir.path() + "chain" + std::to_string(pipes) + ".tri";
+  {
+    tarno_model model(path, bin_dir());
+    build_chain(model, pipes);
     model.save_model_input();
-    return case_path;
-  }();
-  return path;
+  }
+  return made.emplace(pipes, path).first->second;
+}
+
+// A copy of the saved case of that many pipes in dir, for one benchmark.
+inline std::string copy_of(int pipes, const bench_dir& dir) {
+  const std::string target = dir.path() + "net.tri";
+  std::filesystem::copy_file(generated(pipes), target,
+                             std::filesystem::copy_options::overwrite_existing);
+  return target;
 }
 
 inline std::string copy_case(const bench_dir& dir) {
-  const std::string target = dir.path() + "net.tri";
-  std::filesystem::copy_file(generated_case(), target,
-                             std::filesystem::copy_options::overwrite_existing);
-  return target;
+  return copy_of(pipe_count, dir);
 }
 
 }  // namespace chain_case

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_case.h"
 #include "model/tarno_model.h"
 
 // Reaches the run's private steps.
@@ -33,27 +34,11 @@ namespace {
 
 constexpr int pipe_count = 10000;
 
-class bench_dir {
- public:
-  bench_dir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarno_runs_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern + "/";
-  }
-  ~bench_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using chain_case::bench_dir;
 
 // A chain of pipes with a node between each two, run once so that the case
 // has its output file.
-std::unique_ptr<tarno_model> chain_case(const bench_dir& dir) {
+std::unique_ptr<tarno_model> noded_chain(const bench_dir& dir) {
   auto model = std::make_unique<tarno_model>(dir.path() + "chain.tri", TARNO_BIN_DIR);
   tarno_node* previous = &model->add_node("Hydraulic node", {0.0F, 0.0F});
   for (int i = 0; i < pipe_count; ++i) {
@@ -79,7 +64,7 @@ BENCHMARK(BM_RunProcessExitingAtOnce)->Unit(benchmark::kMillisecond);
 
 void BM_RunSteadyUnchanged(benchmark::State& state) {
   bench_dir dir;
-  std::unique_ptr<tarno_model> model = chain_case(dir);
+  std::unique_ptr<tarno_model> model = noded_chain(dir);
   tarno_model_test_peer peer(*model);
   for (auto _ : state) {
     model->run_steady();
@@ -90,7 +75,7 @@ BENCHMARK(BM_RunSteadyUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The phases of the same run, each timed alone.
 void BM_RunSteadyPhases(benchmark::State& state) {
   bench_dir dir;
-  std::unique_ptr<tarno_model> model = chain_case(dir);
+  std::unique_ptr<tarno_model> model = noded_chain(dir);
   tarno_model_test_peer peer(*model);
   const int phase = static_cast<int>(state.range(0));
   for (auto _ : state) {
