@@ -97,6 +97,8 @@ void ensure_caps(Column& column, const Group& group, const Element& element, con
     }
     copy_grid(column.data.data(), column.caps, grown.data(), caps, keep, dims, element.cell_bytes);
     column.data.swap(grown);
+    // Laid out anew: no longer as in the file.
+    column.matches_disk = false;
   }
   column.caps = caps;
 }

@@ -77,7 +77,9 @@ void write_values(const Target& t, const int* index, const std::byte* in) {
     load_column(t.image, t.group, t.element, c);
   }
   ensure_caps(c, t.group, t.element, s.highest);
-  copy_in(c.data.data(), s, layout_of(t.group, t.element, c.caps), t.element, in);
+  const auto [from, to] =
+      copy_in(c.data.data(), s, layout_of(t.group, t.element, c.caps), t.element, in);
+  note_change(c, from, to);
   for (size_t d = 0; d < t.group.dims.size(); ++d) {
     t.group.written[d] = std::max(t.group.written[d], s.highest[d]);
   }

@@ -316,6 +316,8 @@ void load_column(Image& image, const Group& group, const Element& element, Colum
   read_column_into(image, group, element, column, data.data());
   column.data.swap(data);
   column.loaded = true;
+  column.matches_disk = true;
+  column.changed_from = column.changed_to = 0;
 }
 
 void read_column_into(Image& image, const Group& group, const Element& element,

@@ -43,7 +43,32 @@ struct Placement {
   uint64_t size = 0;
   uint64_t offset = 0;
   uint64_t checksum = 0;
+  // A loaded column's leading and trailing bytes copied from the old file.
+  uint64_t disk_before = 0;
+  uint64_t disk_after = 0;
 };
+
+// Below this a piece is not worth a copy of its own.
+constexpr uint64_t kMinDiskPiece = uint64_t{1} << 16;
+
+// Splits a loaded column that still matches the old file around its changed
+// bytes; the memory view must be the column's own data, laid out as stored.
+void split_around_changes(Placement& p, const Column& c) {
+  if (!c.matches_disk || !c.on_disk || c.disk_size != p.size || p.memory.data() != c.data.data()) {
+    return;
+  }
+  uint64_t from = c.changed_from, to = c.changed_to;
+  if (from >= to) {
+    from = to = p.size;  // unchanged: all of it from the file
+  }
+  to = std::min(to, p.size);
+  from = std::min(from, to);
+  p.disk_before = from >= kMinDiskPiece ? from : 0;
+  p.disk_after = p.size - to >= kMinDiskPiece ? p.size - to : 0;
+  if (p.disk_before == p.size) {
+    p.disk_after = 0;
+  }
+}
 
 // Decides the source of every column, loading those whose layout in the old file
 // no longer matches the group, and computes checksums of changed ones.
@@ -70,6 +95,7 @@ std::vector<Placement> place_columns(Image& image, std::vector<std::vector<std::
           c.checksum_extents = group.written;
         }
         p.checksum = c.checksum;
+        split_around_changes(p, c);
       }
       out.push_back(p);
     }
@@ -160,8 +186,18 @@ std::vector<Segment> segments(const Image& image, const std::vector<unsigned cha
     }
     if (p.from_disk) {
       out.push_back({nullptr, static_cast<size_t>(p.size), &image.backing, p.column->disk_offset});
-    } else {
-      out.push_back({p.memory.data(), p.memory.size(), nullptr, 0});
+      continue;
+    }
+    const uint64_t before = p.disk_before, middle = p.size - p.disk_before - p.disk_after;
+    if (before > 0) {
+      out.push_back({nullptr, static_cast<size_t>(before), &image.backing, p.column->disk_offset});
+    }
+    if (middle > 0) {
+      out.push_back({p.memory.data() + before, static_cast<size_t>(middle), nullptr, 0});
+    }
+    if (p.disk_after > 0) {
+      out.push_back({nullptr, static_cast<size_t>(p.disk_after), &image.backing,
+                     p.column->disk_offset + before + middle});
     }
   }
   return out;
@@ -213,6 +249,9 @@ void write_image(Image& image) {
     c.disk_offset = p.offset;
     c.disk_size = p.size;
     c.disk_checksum = p.checksum;
+    // Written from its own data: data and file agree again.
+    c.matches_disk = c.on_disk && !p.from_disk && p.memory.data() == c.data.data();
+    c.changed_from = c.changed_to = 0;
   }
   image.backing = std::move(fd);
   image.dirty = false;

@@ -4,6 +4,7 @@
 #ifndef VOBEX_SRC_MODEL_H_
 #define VOBEX_SRC_MODEL_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,24 @@ struct Column {
   bool checksum_current = false;
   uint64_t checksum = 0;
   Extents checksum_extents{};
+  // A loaded column whose data starts with the disk_size bytes at disk_offset,
+  // laid out alike, apart from the bytes in [changed_from, changed_to): a write
+  // copies the rest from the file, which costs less than writing it from memory.
+  bool matches_disk = false;
+  uint64_t changed_from = 0;
+  uint64_t changed_to = 0;
 };
+
+// Notes that a loaded column's bytes in [from, to) may differ from the file's.
+inline void note_change(Column& column, uint64_t from, uint64_t to) {
+  if (column.changed_from >= column.changed_to) {
+    column.changed_from = from;
+    column.changed_to = to;
+    return;
+  }
+  column.changed_from = std::min(column.changed_from, from);
+  column.changed_to = std::max(column.changed_to, to);
+}
 
 struct Attribute {
   std::string name;

@@ -1,5 +1,6 @@
 #include "range.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -257,10 +258,15 @@ void copy_out(const std::byte* column, const Selection& s, const Layout& layout,
       [&](uint64_t at, uint64_t to, uint64_t n) { std::memcpy(flat + to, column + at, n); });
 }
 
-void copy_in(std::byte* column, const Selection& s, const Layout& layout, const Element& element,
-             const std::byte* flat) {
-  run(s, layout, element.width,
-      [&](uint64_t at, uint64_t from, uint64_t n) { std::memcpy(column + at, flat + from, n); });
+std::pair<uint64_t, uint64_t> copy_in(std::byte* column, const Selection& s, const Layout& layout,
+                                      const Element& element, const std::byte* flat) {
+  uint64_t lowest = UINT64_MAX, end = 0;
+  run(s, layout, element.width, [&](uint64_t at, uint64_t from, uint64_t n) {
+    std::memcpy(column + at, flat + from, n);
+    lowest = std::min(lowest, at);
+    end = std::max(end, at + n);
+  });
+  return {lowest, end};
 }
 
 void copy_out_clipped(const std::byte* column, const Extents& caps, const Selection& s,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "model.h"
 
@@ -44,8 +45,10 @@ bool is_whole_column(const Selection& selection, const Layout& layout, const Ele
 // every addressed index (caps at least selection.highest).
 void copy_out(const std::byte* column, const Selection& selection, const Layout& layout,
               const Element& element, std::byte* flat);
-void copy_in(std::byte* column, const Selection& selection, const Layout& layout,
-             const Element& element, const std::byte* flat);
+// copy_in returns the lowest and the end of the highest byte written.
+std::pair<uint64_t, uint64_t> copy_in(std::byte* column, const Selection& selection,
+                                      const Layout& layout, const Element& element,
+                                      const std::byte* flat);
 
 // copy_out for a column that holds less than the selection addresses (caps
 // below selection.highest): values past caps read as unwritten. Value by value;
