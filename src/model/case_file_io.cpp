@@ -143,4 +143,22 @@ void write_reals(vobex_file& file, std::string_view group, std::string_view elem
                             std::move(values));
 }
 
+void write_real_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                   int position, float value) {
+  file.write_float_elements(std::string(group), std::string(element), cell, cell, 1, position + 1,
+                            position + 1, 1, {{value}});
+}
+
+void write_text_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                   int position, const std::string& text) {
+  const case_element_layout& layout = layout_of(group, element);
+  // The two-range form takes no width from the file.
+  if (layout.declared) {
+    throw std::invalid_argument(std::string(element) + " of " + std::string(group) +
+                                " has a width of its own: it is written a cell at a time");
+  }
+  file.write_string_elements(std::string(group), std::string(element), cell, cell, 1, position + 1,
+                             position + 1, 1, layout.width, {{text}});
+}
+
 }  // namespace case_io

@@ -56,6 +56,11 @@ void write_real(vobex_file& file, std::string_view group, std::string_view eleme
                 float value);
 void write_reals(vobex_file& file, std::string_view group, std::string_view element, int cell,
                  std::vector<float> values);
+// One value of a cell, position 0-based, the cell's other values untouched.
+void write_real_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                   int position, float value);
+void write_text_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
+                   int position, const std::string& text);
 
 }  // namespace case_io
 

@@ -20,6 +20,7 @@
 class tarno_definitions;
 class spec_table;
 struct spec_arrays;
+struct spec_positions;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -394,13 +395,19 @@ class tarno_model {
   void read_action_table(tarno_component& component, const std::string& key, bool in_use);
   void connect_loaded_sensor(tarno_component& sensor, tarno_node& node);
   void fill_loaded_sensor_list(tarno_component& sensor);
+  // Declared here for the steps below; see capture_save_state. A touched
+  // item is one a save looks at: new, or its flags or properties may have
+  // changed; the list holds the map entries in map order.
+  struct save_state;
+  template <typename Item>
+  using touched_items = std::vector<std::pair<const std::string, Item>*>;
   // New items: each takes a "Free" cell of its group first, else the cell
   // after the highest; an item whose key is already stored keeps its cell.
   // save_new_node returns the keys of the nodes it placed, whose input the
   // save then writes from empty arrays.
-  bool save_new_phys_comp();
+  bool save_new_phys_comp(const touched_items<tarno_component>& touched);
   void save_new_ctrl_comp(tarno_component& component);
-  std::unordered_set<std::string> save_new_node();
+  std::unordered_set<std::string> save_new_node(const touched_items<tarno_node>& touched);
   void save_new_sig_line(tarno_sig_line& line);
   void write_new_phys_identity(tarno_component& component, int h);
   void write_new_phys_records(tarno_component& component, int h, int o, int c);
@@ -408,7 +415,7 @@ class tarno_model {
   static std::vector<float> position_pair(const tarno_item& item);
   // Input of items: descriptive elements of a modified or new item, the
   // specification arrays when an input property changed.
-  void save_phys_comp_input();
+  void save_phys_comp_input(const touched_items<tarno_component>& touched);
   void save_ctrl_comp_input(tarno_component& component);
   void save_node_input(tarno_node& node, bool placed_now);
   void save_sig_line_input(tarno_sig_line& line);
@@ -416,14 +423,22 @@ class tarno_model {
   void write_phys_specs(tarno_component& component, int h, bool was_new);
   void write_phys_arrays(const spec_arrays& operational, int o, const spec_arrays& common, int c);
   void save_action_table(tarno_component& component, tarno_property& property, int h);
-  static void put_scalar(tarno_property& property, spec_arrays& arrays);
+  // Notes in set (when given) which positions it put.
+  static void put_scalar(tarno_property& property, spec_arrays& arrays,
+                         spec_positions* set = nullptr);
+  void write_set_positions(const spec_arrays& operational, const spec_positions& operational_set,
+                           int o, const spec_arrays& common, const spec_positions& common_set,
+                           int c);
   void put_table(tarno_property& property, spec_arrays& arrays, const std::string& owner,
                  bool visible);
   std::pair<std::string, int> ctrl_link(tarno_component& component);
   void write_ctrl_specs(tarno_component& component, int m, bool was_new);
   std::string ctrl_choice_text(tarno_component& component, tarno_property& property);
-  // Steps of save_model_input.
-  bool write_case_input();
+  // Steps of save_model_input; they visit only the items the state lists as
+  // touched (new, or flags or properties that may have changed).
+  bool write_case_input(save_state& state);
+  void recalculate_touched_hcs(save_state& state);
+  void reset_saved_flags(const save_state& state);
   bool free_deleted_cells();
   void free_deleted(std::vector<int>& numbers, char letter, const char* group,
                     const char* key_element, bool& structural);
@@ -699,7 +714,6 @@ class tarno_model {
 
   // All-or-nothing save: what a save changes in memory, taken before it
   // writes and put back when it fails (tarno_model_save_state.cpp).
-  struct save_state;
   save_state capture_save_state();
   // Drops the save's writes from the input file's image, then restores.
   void restore_save_state(save_state& state);

@@ -42,7 +42,7 @@ void tarno_model::save_model_input() {
   save_state before = capture_save_state();
   bool structural = false;
   try {
-    structural = write_case_input();
+    structural = write_case_input(before);
     input_file.flush_all();
   } catch (...) {
     restore_save_state(before);
@@ -50,25 +50,25 @@ void tarno_model::save_model_input() {
   }
   // Only a save that reached the disk clears the flags and makes the
   // companion file stale.
-  reset_modified();
+  reset_saved_flags(before);
   if (structural) {
     const std::string path = input_file.get_filename();
     std::remove((path.substr(0, path.size() - 3) + "trx").c_str());
   }
 }
 
-bool tarno_model::write_case_input() {
+bool tarno_model::write_case_input(save_state& state) {
   case_io::write_text(input_file, "CASE_INFORMATION", "Case", 1, "TarnoAPI");
-  re_calculate_hcs();
+  recalculate_touched_hcs(state);
   save_unit_system();
   save_mode_and_options();
   save_glob_vars();
 
   bool structural = free_deleted_cells();
-  if (save_new_phys_comp()) {
+  if (save_new_phys_comp(state.touched_phys)) {
     structural = true;
   }
-  save_phys_comp_input();
+  save_phys_comp_input(state.touched_phys);
   for (auto& [key, component] : ctrl_comps) {
     if (component.is_new()) {
       save_new_ctrl_comp(component);
@@ -77,9 +77,9 @@ bool tarno_model::write_case_input() {
     save_ctrl_comp_input(component);
     component.set_new(false);
   }
-  const std::unordered_set<std::string> placed = save_new_node();
-  for (auto& [key, node] : nodes) {
-    save_node_input(node, placed.contains(key));
+  const std::unordered_set<std::string> placed = save_new_node(state.touched_nodes);
+  for (auto* entry : state.touched_nodes) {
+    save_node_input(entry->second, placed.contains(entry->first));
   }
   if (!nodes.empty()) {
     structural = true;
@@ -97,6 +97,46 @@ bool tarno_model::write_case_input() {
   GetFileVersion("TarnoEngine_native64.dll", version);
   case_io::write_text(input_file, "TARNO", "Tarno_version", 1, version);
   return structural;
+}
+
+void tarno_model::recalculate_touched_hcs(save_state& state) {
+  if (calc_values_modified()) {
+    // Every component is recalculated; what that changed is touched too.
+    re_calculate_hcs();
+    state.touched_phys.clear();
+    for (auto& entry : phys_comps) {
+      if (save_state::touched(entry.second)) {
+        state.touched_phys.push_back(&entry);
+      }
+    }
+    return;
+  }
+  const std::vector<float> values = get_globvar_hcs();
+  for (auto* entry : state.touched_phys) {
+    tarno_component& component = entry->second;
+    // A modified component is recalculated even when disused.
+    if (component.get_num_hcs() != 0 && component.is_modified()) {
+      component.recalculate_hcs(values);
+    }
+  }
+}
+
+void tarno_model::reset_saved_flags(const save_state& state) {
+  // As reset_modified, for the items the save looked at: the others have
+  // nothing to clear.
+  modified = false;
+  for (auto* entry : state.touched_phys) {
+    entry->second.reset_modified();
+  }
+  for (auto& [key, component] : ctrl_comps) {
+    component.reset_modified();
+  }
+  for (auto* entry : state.touched_nodes) {
+    entry->second.reset_modified();
+  }
+  for (auto& [description, variable] : glob_vars) {
+    variable.set_modified(false);
+  }
 }
 
 bool tarno_model::free_deleted_cells() {

@@ -45,9 +45,18 @@ void tarno_model::save_state::restore_property(const property_flags& flags) {
   }
 }
 
+bool tarno_model::save_state::touched(tarno_item& item) {
+  return item.is_new() || item.is_modified() || item.properties.may_have_changed();
+}
+
 template <typename Map>
-void tarno_model::save_state::keep_items(Map& map) {
-  for (auto& [key, item] : map) {
+void tarno_model::save_state::keep_items(Map& map,
+                                         std::vector<typename Map::value_type*>* touched_list) {
+  for (auto& entry : map) {
+    auto& item = entry.second;
+    if (touched_list != nullptr && touched(item)) {
+      touched_list->push_back(&entry);
+    }
     const bool is_new = item.is_new();
     const bool modified = item.is_modified();
     if (!is_new && !modified) {
@@ -65,10 +74,10 @@ void tarno_model::save_state::keep_items(Map& map) {
 
 tarno_model::save_state tarno_model::capture_save_state() {
   save_state state;
-  state.keep_items(phys_comps);
-  state.keep_items(ctrl_comps);
-  state.keep_items(nodes);
-  state.keep_items(sig_lines);
+  state.keep_items(phys_comps, &state.touched_phys);
+  state.keep_items(ctrl_comps, nullptr);
+  state.keep_items(nodes, &state.touched_nodes);
+  state.keep_items(sig_lines, nullptr);
   for (auto* settings : {&glob_vars, &mode_options}) {
     for (auto& [description, property] : *settings) {
       state.keep_property(property, true);

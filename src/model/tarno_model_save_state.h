@@ -30,6 +30,10 @@ struct tarno_model::save_state {
   };
 
   std::vector<item_flags> items;
+  // The items a save looks at, in the order of their maps: new ones and those
+  // whose own flag or properties may have changed. The others write nothing.
+  touched_items<tarno_component> touched_phys;
+  touched_items<tarno_node> touched_nodes;
   std::vector<property_flags> properties;
   int next_seq_nr = 0;
   bool modified = false;
@@ -38,9 +42,12 @@ struct tarno_model::save_state {
   std::vector<int> free_phys_numbers;
   std::vector<int> free_line_numbers;
 
-  // Keeps an item that the save will write, with its modified properties.
+  // Keeps an item that the save will write, with its modified properties;
+  // lists every touched item in touched when given.
   template <typename Map>
-  void keep_items(Map& map);
+  void keep_items(Map& map, std::vector<typename Map::value_type*>* touched);
+  // Whether a save has anything to look at in item.
+  static bool touched(tarno_item& item);
   // Keeps a property's flags and column keys; always: also when unmodified.
   void keep_property(tarno_property& property, bool always);
   static void restore_property(const property_flags& flags);

@@ -7,9 +7,11 @@
 // Each item's texts are checked against their element widths before its
 // first write, so a text too wide stops the save before the item is touched.
 
+#include <bitset>
 #include <stdexcept>
 
 #include "model/case_file_io.h"
+#include "model/case_file_layout.h"
 #include "model/keyword_list.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
@@ -107,6 +109,12 @@ bool takes_part(tarno_property& property, tarno_property_types kind) {
 
 }  // namespace
 
+// The positions of a component's records that a save sets, per element: a
+// stored component's records are not read, and only these reach the file.
+struct spec_positions {
+  std::bitset<case_spec_positions> values, keys, statuses;
+};
+
 void tarno_model::write_phys_descriptive(tarno_component& component, int cell) {
   std::vector<cell_value> values = common_elements(component);
   values.push_back({"Material_name", component.get_material_name()});
@@ -129,11 +137,12 @@ void tarno_model::write_phys_descriptive(tarno_component& component, int cell) {
   write_cell(input_file, "H_COMPONENTS", cell, values);
 }
 
-void tarno_model::save_phys_comp_input() {
+void tarno_model::save_phys_comp_input(const touched_items<tarno_component>& touched) {
   if (case_io::cell_count(input_file, "H_COMPONENTS") <= 0) {
     return;
   }
-  for (auto& [key, component] : phys_comps) {
+  for (auto* entry : touched) {
+    tarno_component& component = entry->second;
     const int h = component.get_comp_num();
     const bool was_new = component.is_new();
     // Without a changed property neither the profile nor the arrays have
@@ -166,12 +175,12 @@ void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_n
   }
   const int o = component.get_oper_index();
   const int c = component.get_com_index();
+  // A new component's records are written whole from these; a stored one's
+  // only at the positions set below.
   spec_arrays operational;
   spec_arrays common;
-  if (!was_new) {
-    operational = spec_arrays::read(input_file, "H_OPE_SPEC_VAL", "his", o);
-    common = spec_arrays::read(input_file, "H_COM_SPEC_VAL", "his", c);
-  }
+  spec_positions operational_set;
+  spec_positions common_set;
   const std::string owner = component.get_complete_name_spec();
   for (tarno_property* property : taking_part) {
     const std::string description = property->get_description();
@@ -186,10 +195,12 @@ void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_n
       continue;
     }
     spec_arrays& own = code == 'C' ? common : operational;
+    spec_positions& own_set = code == 'C' ? common_set : operational_set;
     check_spec_position(property->get_index(), owner, description);
     own.statuses[static_cast<std::size_t>(property->get_index())] = "-";
+    own_set.statuses.set(static_cast<std::size_t>(property->get_index()));
     if (!is_table_field(property->get_property_spec_inp_fld())) {
-      put_scalar(*property, own);
+      put_scalar(*property, own, &own_set);
       continue;
     }
     if (code == 'O' && !property->get_table().is_modified()) {
@@ -200,22 +211,75 @@ void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_n
     for (const std::string& column : table.get_descriptions()) {
       const int position = table.get_index(column);
       check_spec_position(position, owner, column);
-      spec_arrays& set = table.get_spec_code(column) == 'O' ? operational : common;
-      set.keys[static_cast<std::size_t>(position)] = table.get_key(column);
-      set.statuses[static_cast<std::size_t>(position)] = "H";
+      const bool in_operational = table.get_spec_code(column) == 'O';
+      spec_arrays& set = in_operational ? operational : common;
+      spec_positions& positions = in_operational ? operational_set : common_set;
+      const std::size_t at = static_cast<std::size_t>(position);
+      set.keys[at] = table.get_key(column);
+      set.statuses[at] = "H";
+      positions.keys.set(at);
+      positions.statuses.set(at);
     }
   }
-  write_phys_arrays(operational, o, common, c);
+  if (was_new) {
+    write_phys_arrays(operational, o, common, c);
+  } else {
+    write_set_positions(operational, operational_set, o, common, common_set, c);
+  }
 }
 
-void tarno_model::put_scalar(tarno_property& property, spec_arrays& arrays) {
+void tarno_model::put_scalar(tarno_property& property, spec_arrays& arrays, spec_positions* set) {
   const std::size_t at = static_cast<std::size_t>(property.get_index());
+  spec_positions unnoted;
+  spec_positions& noted = set != nullptr ? *set : unnoted;
   if (property.get_spec_status()) {
     arrays.values[at] = property.get_scalar_float();
     arrays.statuses[at] = "H";
+    noted.values.set(at);
+    noted.statuses.set(at);
   }
   if (property.get_property_spec_inp_fld() == 'C') {
     arrays.keys[at] = property.get_selected_item();
+    noted.keys.set(at);
+  }
+}
+
+void tarno_model::write_set_positions(const spec_arrays& operational,
+                                      const spec_positions& operational_set, int o,
+                                      const spec_arrays& common, const spec_positions& common_set,
+                                      int c) {
+  struct record {
+    const char* group;
+    int cell;
+    const spec_arrays& arrays;
+    const spec_positions& set;
+  };
+  const record records[] = {{"H_OPE_SPEC_VAL", o, operational, operational_set},
+                            {"H_COM_SPEC_VAL", c, common, common_set}};
+  // Every text is checked before the first write, as for whole records.
+  for (const record& r : records) {
+    for (std::size_t at = 0; at < r.arrays.keys.size(); ++at) {
+      if (r.set.keys.test(at) &&
+          !case_io::text_fits("H_OPE_SPEC_VAL", "Spec_chrval_his", r.arrays.keys[at]))
+        throw too_wide();
+    }
+  }
+  for (const record& r : records) {
+    for (std::size_t at = 0; at < r.arrays.values.size(); ++at) {
+      const int position = static_cast<int>(at);
+      if (r.set.values.test(at)) {
+        case_io::write_real_at(input_file, r.group, "Spec_numval_his", r.cell, position,
+                               r.arrays.values[at]);
+      }
+      if (r.set.keys.test(at)) {
+        case_io::write_text_at(input_file, r.group, "Spec_chrval_his", r.cell, position,
+                               r.arrays.keys[at]);
+      }
+      if (r.set.statuses.test(at)) {
+        case_io::write_text_at(input_file, r.group, "Spec_status_his", r.cell, position,
+                               r.arrays.statuses[at]);
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // earlier save that failed after placing it) keeps that cell, so a retried
 // save never stores an item twice.
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <unordered_map>
@@ -127,9 +128,19 @@ void write_display_flags(vobex_file& file, const char* group, int cell) {
   }
 }
 
+template <typename Entry>
+bool any_new(const std::vector<Entry*>& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const Entry* entry) { return entry->second.is_new(); });
+}
+
 }  // namespace
 
-bool tarno_model::save_new_phys_comp() {
+bool tarno_model::save_new_phys_comp(const touched_items<tarno_component>& touched) {
+  // The key lists cost a read of whole columns: only worth it for new items.
+  if (!any_new(touched)) {
+    return false;
+  }
   const int h_cells = case_io::cell_count(input_file, "H_COMPONENTS");
   const int o_cells = case_io::cell_count(input_file, "H_OPE_SPEC_VAL");
   const int c_cells = case_io::cell_count(input_file, "H_COM_SPEC_VAL");
@@ -148,12 +159,12 @@ bool tarno_model::save_new_phys_comp() {
   std::unordered_map<std::string, int> oper_taken = taken_keys({&h_oper_keys, &o_keys});
   std::unordered_map<std::string, int> comm_taken = taken_keys({&o_comm_keys, &c_keys});
 
-  bool any_new = false;
-  for (auto& [key, component] : phys_comps) {
+  for (auto* entry : touched) {
+    const std::string& key = entry->first;
+    tarno_component& component = entry->second;
     if (!component.is_new()) {
       continue;
     }
-    any_new = true;
     const int stored = component.get_comp_num();
     if (stored >= 1 && stored <= h_cells && h_keys[static_cast<std::size_t>(stored - 1)] == key) {
       continue;
@@ -180,12 +191,10 @@ bool tarno_model::save_new_phys_comp() {
                         component.get_class_sort_key());
     write_new_phys_records(component, h, o, c);
   }
-  if (any_new) {
-    for (const char* group : {"H_COMPONENTS", "H_COM_SPEC_VAL", "H_OPE_SPEC_VAL"}) {
-      input_file.set_int_attribute(group, "N_group", num_phys_comps);
-    }
+  for (const char* group : {"H_COMPONENTS", "H_COM_SPEC_VAL", "H_OPE_SPEC_VAL"}) {
+    input_file.set_int_attribute(group, "N_group", num_phys_comps);
   }
-  return any_new;
+  return true;
 }
 
 void tarno_model::write_new_phys_identity(tarno_component& component, int h) {
@@ -266,13 +275,22 @@ void tarno_model::save_new_ctrl_comp(tarno_component& component) {
   component.set_group_index(m - 1);
 }
 
-std::unordered_set<std::string> tarno_model::save_new_node() {
+std::unordered_set<std::string> tarno_model::save_new_node(
+    const touched_items<tarno_node>& touched) {
   const char* group = "H_NODES";
   const int cells = case_io::cell_count(input_file, group);
+  if (!any_new(touched)) {
+    // What the cells below would come to with none taken.
+    int count = std::max(cells, 0) + 1;
+    input_file.set_int_attribute(group, "N_group", count);
+    return {};
+  }
   const auto keys = case_io::read_texts(input_file, group, "H_node_key", cells);
   free_cells free(keys);
   std::unordered_set<std::string> placed;
-  for (auto& [key, node] : nodes) {
+  for (auto* entry : touched) {
+    const std::string& key = entry->first;
+    tarno_node& node = entry->second;
     if (!node.is_new()) {
       continue;
     }
