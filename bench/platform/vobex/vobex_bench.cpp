@@ -165,6 +165,27 @@ void BM_OpenAndReadOneElementChangedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndReadOneElementChangedFile)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
+// As the one before, but only one cell is read: the whole column is brought
+// into memory and checked.
+void BM_OpenAndReadOneCellChangedFile(benchmark::State& state) {
+  const std::string& path = big_file().path();
+  float value = 0;
+  int range[15] = {500000, 500000, 1};
+  int room = 4;
+  for (auto _ : state) {
+    if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
+      std::abort();
+    }
+    int fd = 0;
+    check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
+    check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, &value), "get");
+    check(vobex_close(&fd), "close");
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
+}
+BENCHMARK(BM_OpenAndReadOneCellChangedFile)->Unit(benchmark::kMicrosecond);
+
 // One changed value, then the whole file written again (the columns are in
 // memory after the first pass).
 void BM_Flush100MB(benchmark::State& state) {

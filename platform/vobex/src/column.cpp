@@ -90,7 +90,7 @@ void ensure_caps(Column& column, const Group& group, const Element& element, con
   if (only_last) {
     column.data.resize(bytes, fill_of(element));
   } else {
-    std::vector<std::byte> grown(bytes, fill_of(element));
+    Bytes grown(bytes, fill_of(element));
     Extents keep{};
     for (int d = 0; d < dims; ++d) {
       keep[d] = std::min(column.caps[d], caps[d]);

@@ -312,7 +312,7 @@ std::unique_ptr<Image> read_image(const std::string& path) {
 }
 
 void load_column(Image& image, const Group& group, const Element& element, Column& column) {
-  std::vector<std::byte> data(column.disk_size);
+  Bytes data(column.disk_size);  // the read fills every byte
   read_column_into(image, group, element, column, data.data());
   column.data.swap(data);
   column.loaded = true;
