@@ -60,7 +60,8 @@ struct Cell {
 using Extents = std::array<uint64_t, kMaxDims>;
 
 // Leaves elements made without a value uninitialised (a sized construction or
-// resize), so a buffer about to be read into is not zeroed first.
+// resize), so a buffer about to be read into is not zeroed first. Its vector
+// fills and copies byte by byte: columns grow by memset and memcpy (column.cpp).
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
   template <typename U>
