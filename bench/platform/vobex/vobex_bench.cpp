@@ -144,21 +144,25 @@ void BM_PreadSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadSameBytes)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// As the first one, but the file's times change before every open (as a change
-// in place would change them), so every read checks the column's checksum.
+// Changes the file's times (as a change in place would change them), so that
+// the read checks the column's checksum, then opens and reads.
+void read_after_change(const std::string& path, const int* range, int room, void* out) {
+  if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
+    std::abort();
+  }
+  int fd = 0;
+  check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
+  check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, out), "get");
+  check(vobex_close(&fd), "close");
+}
+
+// As the first one, but the file changes before every open.
 void BM_OpenAndReadOneElementChangedFile(benchmark::State& state) {
   const std::string& path = big_file().path();
   ColumnBuffer out(state.range(0));
   int range[15] = {1, kCells, 1};
-  int room = kCells * 4;
   for (auto _ : state) {
-    if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
-      std::abort();
-    }
-    int fd = 0;
-    check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
-    check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, out.data()), "get");
-    check(vobex_close(&fd), "close");
+    read_after_change(path, range, kCells * 4, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
@@ -171,15 +175,8 @@ void BM_OpenAndReadOneCellChangedFile(benchmark::State& state) {
   const std::string& path = big_file().path();
   float value = 0;
   int range[15] = {500000, 500000, 1};
-  int room = 4;
   for (auto _ : state) {
-    if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
-      std::abort();
-    }
-    int fd = 0;
-    check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
-    check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, &value), "get");
-    check(vobex_close(&fd), "close");
+    read_after_change(path, range, 4, &value);
     benchmark::DoNotOptimize(value);
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
