@@ -1,7 +1,8 @@
 // The file library against the plain system calls it stands on: (a) opening a
 // 100 MB file and reading one real element over its 1,000,000 cells against a
 // pread(2) of the same bytes, both when the column was checked before in this
-// process and when the file changed since, (b) writing the 100 MB file against
+// process and when the file changed since, each into a buffer on a cache line
+// (argument 0) and 16 bytes past one (16), (b) writing the 100 MB file against
 // write(2) and fsync(2) of the same bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,9 +92,29 @@ BigFile& big_file() {
   return file;
 }
 
+// The caller's buffer for one column, its start a given number of bytes past a
+// cache line: malloc gives a fresh large block 16 bytes past one, a reused
+// block anywhere, and the checksum's speed depends on it.
+class ColumnBuffer {
+ public:
+  explicit ColumnBuffer(int64_t offset)
+      : storage_(static_cast<std::byte*>(std::aligned_alloc(64, kCells * 4 + 64))),
+        data_(reinterpret_cast<float*>(storage_.get() + offset)) {
+    std::memset(storage_.get(), 0, kCells * 4 + 64);
+  }
+  float* data() { return data_; }
+
+ private:
+  struct Free {
+    void operator()(std::byte* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::byte, Free> storage_;
+  float* data_;
+};
+
 void BM_OpenAndReadOneElement(benchmark::State& state) {
   const std::string& path = big_file().path();
-  std::vector<float> out(kCells);
+  ColumnBuffer out(state.range(0));
   int range[15] = {1, kCells, 1};
   int room = kCells * 4;
   for (auto _ : state) {
@@ -103,12 +126,12 @@ void BM_OpenAndReadOneElement(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
 }
-BENCHMARK(BM_OpenAndReadOneElement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndReadOneElement)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The baseline: open(2) and one pread(2) of as many bytes from the same file.
 void BM_PreadSameBytes(benchmark::State& state) {
   const std::string& path = big_file().path();
-  std::vector<float> out(kCells);
+  ColumnBuffer out(state.range(0));
   for (auto _ : state) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (pread(fd, out.data(), kCells * 4, off_t{12} * kCells * 4) != kCells * 4) {
@@ -119,28 +142,46 @@ void BM_PreadSameBytes(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
 }
-BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreadSameBytes)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// As the first one, but the file's times change before every open (as a change
-// in place would change them), so every read checks the column's checksum.
+// Changes the file's times (as a change in place would change them), so that
+// the read checks the column's checksum, then opens and reads.
+void read_after_change(const std::string& path, const int* range, int room, void* out) {
+  if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
+    std::abort();
+  }
+  int fd = 0;
+  check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
+  check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, out), "get");
+  check(vobex_close(&fd), "close");
+}
+
+// As the first one, but the file changes before every open.
 void BM_OpenAndReadOneElementChangedFile(benchmark::State& state) {
   const std::string& path = big_file().path();
-  std::vector<float> out(kCells);
+  ColumnBuffer out(state.range(0));
   int range[15] = {1, kCells, 1};
-  int room = kCells * 4;
   for (auto _ : state) {
-    if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
-      std::abort();
-    }
-    int fd = 0;
-    check(vobex_open(&fd, path.c_str(), path.c_str(), ' ', 'r'), "open");
-    check(vobex_get_elements(&fd, "BIG", "Value_12", range, kOrder, &room, out.data()), "get");
-    check(vobex_close(&fd), "close");
+    read_after_change(path, range, kCells * 4, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
 }
-BENCHMARK(BM_OpenAndReadOneElementChangedFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndReadOneElementChangedFile)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// As the one before, but only one cell is read: the whole column is brought
+// into memory and checked.
+void BM_OpenAndReadOneCellChangedFile(benchmark::State& state) {
+  const std::string& path = big_file().path();
+  float value = 0;
+  int range[15] = {500000, 500000, 1};
+  for (auto _ : state) {
+    read_after_change(path, range, 4, &value);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kCells} * 4);
+}
+BENCHMARK(BM_OpenAndReadOneCellChangedFile)->Unit(benchmark::kMicrosecond);
 
 // One changed value, then the whole file written again (the columns are in
 // memory after the first pass).

@@ -1,6 +1,6 @@
 #include "checksum.h"
 
-#include <new>
+#include <cstdint>
 
 // On x86-64 the library picks the widest vector unit at run time; the result
 // is the same on every machine.
@@ -28,39 +28,34 @@ void clear_upper_state() {
     zero_upper_avx();
   }
 }
+
+// Inputs up to this size are hashed without vectors.
+constexpr size_t kShortInput = 240;
+
+// 64-byte loads from an address off a cache line each split two lines: bytes
+// just read from the file into such a buffer (a fresh large malloc block lies
+// 16 bytes past a page) hash at two thirds of the speed with AVX-512 that
+// AVX2's 32-byte loads keep.
+bool prefer_avx2(const void* data, size_t size) {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2 && size > kShortInput && reinterpret_cast<uintptr_t>(data) % 64 != 0;
+}
+
+uint64_t hash(const void* data, size_t size) {
+  return prefer_avx2(data, size) ? checksum_avx2(data, size) : XXH3_64bits(data, size);
+}
 #else
 void clear_upper_state() {}
+
+uint64_t hash(const void* data, size_t size) {
+  return XXH3_64bits(data, size);
+}
 #endif
 
 }  // namespace
 
-void Checksum::Free::operator()(XXH3_state_s* state) const {
-  XXH3_freeState(state);
-}
-
-Checksum::Checksum() : state_(XXH3_createState()) {
-  if (!state_) {
-    throw std::bad_alloc();
-  }
-  XXH3_64bits_reset(state_.get());
-  clear_upper_state();
-}
-
-Checksum::~Checksum() = default;
-
-void Checksum::update(const void* data, size_t size) {
-  XXH3_64bits_update(state_.get(), data, size);
-  clear_upper_state();
-}
-
-uint64_t Checksum::finish() const {
-  const uint64_t sum = XXH3_64bits_digest(state_.get());
-  clear_upper_state();
-  return sum;
-}
-
 uint64_t checksum(const void* data, size_t size) {
-  const uint64_t sum = XXH3_64bits(data, size);
+  const uint64_t sum = hash(data, size);
   clear_upper_state();
   return sum;
 }

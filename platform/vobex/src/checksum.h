@@ -4,34 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
-struct XXH3_state_s;
 
 namespace vobex {
 
 // XXH3-64 with seed 0 (libxxhash): one pass at memory speed. The algorithm is
 // part of the file format (docs/vobex-format.md): frozen.
-class Checksum {
- public:
-  // Throws std::bad_alloc when the hash state cannot be had.
-  Checksum();
-  ~Checksum();
-  Checksum(const Checksum&) = delete;
-  Checksum& operator=(const Checksum&) = delete;
-
-  // Bytes may arrive in pieces of any length.
-  void update(const void* data, size_t size);
-  uint64_t finish() const;
-
- private:
-  struct Free {
-    void operator()(XXH3_state_s* state) const;
-  };
-  std::unique_ptr<XXH3_state_s, Free> state_;
-};
-
 uint64_t checksum(const void* data, size_t size);
+
+// The same sum from the AVX2 build of the hash; only for x86-64 CPUs with AVX2.
+uint64_t checksum_avx2(const void* data, size_t size);
 
 }  // namespace vobex
 

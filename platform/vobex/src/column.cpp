@@ -42,6 +42,27 @@ void copy_grid(const std::byte* from, const Extents& from_caps, std::byte* to,
   }
 }
 
+// Grows data to size bytes, the new ones set to fill, with room growing
+// geometrically so that cell-by-cell appends stay linear. Bytes' own fills and
+// copies go element by element; memset and memcpy run at memory speed.
+void grow_bytes(Bytes& data, uint64_t size, std::byte fill) {
+  size_t old = data.size();
+  if (size > data.capacity()) {
+    Bytes grown;
+    grown.reserve(std::max<uint64_t>(size, 2 * data.capacity()));
+    grown.resize(size);
+    if (old > 0) {
+      std::memcpy(grown.data(), data.data(), old);
+    }
+    data.swap(grown);
+  } else {
+    data.resize(size);
+  }
+  if (size > old) {
+    std::memset(data.data() + old, static_cast<int>(fill), size - old);
+  }
+}
+
 }  // namespace
 
 std::byte fill_of(const Element& element) {
@@ -88,9 +109,10 @@ void ensure_caps(Column& column, const Group& group, const Element& element, con
                             " would need more than 4 GiB");
   }
   if (only_last) {
-    column.data.resize(bytes, fill_of(element));
+    grow_bytes(column.data, bytes, fill_of(element));
   } else {
-    std::vector<std::byte> grown(bytes, fill_of(element));
+    Bytes grown;
+    grow_bytes(grown, bytes, fill_of(element));
     Extents keep{};
     for (int d = 0; d < dims; ++d) {
       keep[d] = std::min(column.caps[d], caps[d]);

@@ -312,7 +312,7 @@ std::unique_ptr<Image> read_image(const std::string& path) {
 }
 
 void load_column(Image& image, const Group& group, const Element& element, Column& column) {
-  std::vector<std::byte> data(column.disk_size);
+  Bytes data(column.disk_size);  // the read fills every byte
   read_column_into(image, group, element, column, data.data());
   column.data.swap(data);
   column.loaded = true;
@@ -331,15 +331,10 @@ void read_column_into(Image& image, const Group& group, const Element& element,
     read_at(image.backing, image.path, out, column.disk_size, column.disk_offset);
     return;
   }
-  // Pieces small enough to stay in cache between the read and the checksum.
-  constexpr uint64_t kPiece = uint64_t{1} << 18;
-  Checksum sum;
-  for (uint64_t at = 0; at < column.disk_size; at += kPiece) {
-    auto piece = static_cast<size_t>(std::min(kPiece, column.disk_size - at));
-    read_at(image.backing, image.path, out + at, piece, column.disk_offset + at);
-    sum.update(out + at, piece);
-  }
-  uint64_t actual = sum.finish();
+  // One read, then the sum: the bytes the kernel copies do not stay in cache
+  // for a piece-by-piece sum, and every further read costs a system call.
+  read_at(image.backing, image.path, out, column.disk_size, column.disk_offset);
+  uint64_t actual = checksum(out, column.disk_size);
   if (!checksum_matches(column.disk_checksum, actual)) {
     corrupt(image.path, "checksum mismatch in the column of element " + quoted(element.name) +
                             " in group " + quoted(group.name));

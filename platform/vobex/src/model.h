@@ -8,10 +8,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "file_io.h"
@@ -57,13 +59,33 @@ struct Cell {
 
 using Extents = std::array<uint64_t, kMaxDims>;
 
+// Leaves elements made without a value uninitialised (a sized construction or
+// resize), so a buffer about to be read into is not zeroed first. Its vector
+// fills and copies byte by byte: columns grow by memset and memcpy (column.cpp).
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<std::byte, UninitializedAllocator<std::byte>>;
+
 // The values of one element over the cells of one group: cells with the first
 // group dimension varying fastest, each cell's values contiguous. A column is
 // either still in the file (loaded false: the bytes at disk_offset, laid out
 // at caps) or in data, laid out at caps (caps may exceed the group's extents).
 struct Column {
   bool loaded = false;
-  std::vector<std::byte> data;
+  Bytes data;
   Extents caps{};
   bool on_disk = false;
   uint64_t disk_offset = 0;

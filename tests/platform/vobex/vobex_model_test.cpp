@@ -363,6 +363,30 @@ TEST_F(VobexModelTest, DefinitionsAreCheckedBeforeAnythingChanges) {
 }
 
 // Write, read back, write again: the second file is byte for byte the first.
+// Columns read back from the file are filled by the read alone; growing them
+// keeps those bytes and sets only the new cells to zeros and blanks.
+TEST_F(VobexModelTest, ColumnsReadFromTheFileGrowKeepingTheirValues) {
+  std::vector<int> counts = {1, 2, 3};
+  std::string keys = "k1      k2      k3      ";
+  int grid[2] = {21, 22};
+  ASSERT_VOBEX(
+      vobex_put_elements(&fd_, "LIST", "Count", Range{1, 3, 1}.index, kOrder, counts.data()));
+  ASSERT_VOBEX(vobex_put_elements(&fd_, "LIST", "Key", Range{1, 3, 1}.index, kOrder, keys.data()));
+  ASSERT_VOBEX(
+      vobex_put_elements(&fd_, "GRID", "Count", Range{1, 2, 1, 1, 1, 1}.index, kOrder, grid));
+  ASSERT_VOBEX(vobex_close(&fd_));
+  ASSERT_VOBEX(vobex_open(&fd_, path_.c_str(), path_.c_str(), ' ', 'u'));
+  int v = 9;
+  ASSERT_VOBEX(vobex_put_elements(&fd_, "LIST", "Count", Range{5, 5, 1}.index, kOrder, &v));
+  ASSERT_VOBEX(vobex_put_elements(&fd_, "LIST", "Key", Range{5, 5, 1}.index, kOrder, "k5      "));
+  ASSERT_VOBEX(
+      vobex_put_elements(&fd_, "GRID", "Count", Range{3, 3, 1, 2, 2, 1}.index, kOrder, &v));
+  EXPECT_EQ(get<int>("LIST", "Count", Range{1, 5, 1}, 5), (std::vector<int>{1, 2, 3, 0, 9}));
+  EXPECT_EQ(get_text("LIST", "Key", Range{1, 5, 1}, 40), keys + std::string(8, ' ') + "k5      ");
+  EXPECT_EQ(get<int>("GRID", "Count", Range{1, 3, 1, 1, 2, 1}, 6),
+            (std::vector<int>{21, 0, 22, 0, 0, 9}));
+}
+
 TEST_F(VobexModelTest, RoundTripThroughTheFile) {
   std::vector<float> levels = {0.5f, -1.25f, 3e38f};
   std::string texts = "abcdefghijklmnopqrstuvwxyz0123456789";
