@@ -1,5 +1,6 @@
 #include "model/spec_arrays.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "model/case_file_io.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr std::size_t positions = case_spec_positions;
+constexpr int cells_per_read = 256;
 
 std::string element(std::string_view stem, std::string_view suffix) {
   return std::string(stem) + std::string(suffix);
@@ -55,8 +57,35 @@ spec_table::spec_table(vobex_file& file, std::string_view group, std::string_vie
     : key_element_(std::string(group) + "/" + element("Spec_chrval_", suffix)),
       cells_(cells > 0 ? cells : 0),
       values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)),
-      keys_(case_io::read_texts(file, group, element("Spec_chrval_", suffix), cells_)),
-      statuses_(case_io::read_texts(file, group, element("Spec_status_", suffix), cells_)) {}
+      given_(static_cast<std::size_t>(cells_) * positions, 0) {
+  const std::string keys = element("Spec_chrval_", suffix);
+  const std::string statuses = element("Spec_status_", suffix);
+  // A block of cells at a time: the strings of a whole group would be
+  // short-lived megabytes, first touched page by page.
+  for (int first = 1; first <= cells_; first += cells_per_read) {
+    const int last = std::min(cells_, first + cells_per_read - 1);
+    const std::size_t base = static_cast<std::size_t>(first - 1) * positions;
+    std::vector<std::string> read = case_io::read_texts(file, group, keys, first, last);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (!read[i].empty()) {
+        keys_.emplace_back(base + i, std::move(read[i]));
+      }
+    }
+    read = case_io::read_texts(file, group, statuses, first, last);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      given_[base + i] = read[i] == "H" ? 1 : 0;
+    }
+  }
+}
+
+const std::string& spec_table::key(int cell, int position) const {
+  static const std::string none;
+  const std::size_t slot = at(cell, position);
+  auto found =
+      std::lower_bound(keys_.begin(), keys_.end(), slot,
+                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
+  return found != keys_.end() && found->first == slot ? found->second : none;
+}
 
 std::string spec_table::key_place(int cell, int position) const {
   return key_element_ + ", cell " + std::to_string(cell) + ", position " + std::to_string(position);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "file_access/vobex_file.h"
@@ -27,16 +28,18 @@ struct spec_arrays {
   std::vector<int> visibilities;
 };
 
-// The value, key and status arrays of every cell of a group, each element
-// read in one call. Cells are 1-based.
+// The value, key and status arrays of every cell of a group. Cells are
+// 1-based. The texts are kept compactly (given flags, the non-empty keys):
+// as strings they would take tens of megabytes for a large case.
 class spec_table {
  public:
   spec_table(vobex_file& file, std::string_view group, std::string_view suffix, int cells);
 
   int cells() const { return cells_; }
   float value(int cell, int position) const { return values_[at(cell, position)]; }
-  const std::string& key(int cell, int position) const { return keys_[at(cell, position)]; }
-  bool given(int cell, int position) const { return statuses_[at(cell, position)] == "H"; }
+  // "" where the file holds no key.
+  const std::string& key(int cell, int position) const;
+  bool given(int cell, int position) const { return given_[at(cell, position)] != 0; }
   // Where key(cell, position) is stored: "<group>/<key element>, cell c,
   // position p", for messages about a damaged file.
   std::string key_place(int cell, int position) const;
@@ -47,8 +50,9 @@ class spec_table {
   std::string key_element_;
   int cells_;
   std::vector<float> values_;
-  std::vector<std::string> keys_;
-  std::vector<std::string> statuses_;
+  // Non-empty keys by slot, ascending.
+  std::vector<std::pair<std::size_t, std::string>> keys_;
+  std::vector<char> given_;
 };
 
 // Positions of properties and table columns lie in 0 to 35; runtime_error

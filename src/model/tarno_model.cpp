@@ -67,10 +67,12 @@ tarno_model::~tarno_model() {
 }
 
 void tarno_model::close_quietly() noexcept {
+  // Every property goes with the model: walking them to drop their result
+  // links would cost a third of an open.
   try {
-    close();
+    close_files();
   } catch (...) {
-    // close() stops at a failed input file; the output file still wants its
+    // close_files() stops at a failed input file; the output file still wants its
     // descriptor released.
     try {
       if (output_file.is_open()) {
@@ -216,6 +218,13 @@ void tarno_model::reload_input() {
 }
 
 void tarno_model::close() {
+  close_files();
+  // Bound properties point into the cache.
+  drop_results();
+  case_claims::release(this);
+}
+
+void tarno_model::close_files() {
   if (input_file.is_open()) {
     input_file.close();
   }
@@ -224,9 +233,6 @@ void tarno_model::close() {
   }
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  // Bound properties point into the cache.
-  drop_results();
-  case_claims::release(this);
 }
 
 bool tarno_model::is_modified() {

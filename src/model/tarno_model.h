@@ -348,7 +348,10 @@ class tarno_model {
 
   // Life cycle steps.
   static void check_case_path(const std::string& case_path);
+  // Closes both files without dropping result links: for a model about to go,
+  // whose properties go with it.
   void close_quietly() noexcept;
+  void close_files();
   void clear_case();
 
   // Computation runs. run_process starts program (an absolute path) with the
