@@ -27,7 +27,8 @@
 // must outlive the item's use of it.
 class tarno_item {
  public:
-  using property_map = std::unordered_map<std::string, tarno_property>;
+  // Iterates over pair<const std::string, tarno_property> like any map.
+  using property_map = tarno_property_store::map_type;
 
   // Case form: an item read from a case file or made by the case model.
   tarno_item(int key, std::string class_name, std::string class_sort_key, std::string name_prefix,

@@ -48,8 +48,7 @@ tarno_property::fixed_part& tarno_property::own_fixed() {
 }
 
 tarno_property::tarno_property()
-    : type_tag(tarno_type_tag(_object_name)),
-      fixed(default_fixed()),
+    : fixed(default_fixed()),
       value(no_value),
       unit_factor(0.0F),
       group_index(0),
@@ -69,8 +68,7 @@ tarno_property::tarno_property(int index, std::string description, char spec_cod
                                float default_value, float min_value, float max_value,
                                std::string list_dependency, int view_list_bits,
                                char input_type_code, int view_mask)
-    : type_tag(tarno_type_tag(_object_name)),
-      fixed(std::make_shared<fixed_part>(fixed_part{
+    : fixed(std::make_shared<fixed_part>(fixed_part{
           .choice_list = {},
           .description = std::move(description),
           .tro_postfix = std::move(tro_postfix),
@@ -99,6 +97,11 @@ tarno_property::tarno_property(int index, std::string description, char spec_cod
       specified(input_field == 'C' ? default_value != 0.0F : default_value != no_value),
       con_point_quant(true),
       disused(false) {}
+
+std::uint64_t tarno_property::trn_get_hash() const {
+  // The same for every property: not worth a member in each.
+  return tarno_type_tag(_object_name);
+}
 
 bool tarno_property::is_table_field() const {
   return is_table_code(fixed->input_field);

@@ -84,7 +84,7 @@ class tarno_property {
   void set_connection_point(int point) { connection_point = point; }
   std::vector<std::string> get_list() const { return fixed->choice_list; }
   void set_list(std::vector<std::string> choices) { own_fixed().choice_list = std::move(choices); }
-  std::uint64_t trn_get_hash() const { return type_tag; }
+  std::uint64_t trn_get_hash() const;
 
   bool is_input() const;
   bool is_output() const;
@@ -219,7 +219,6 @@ class tarno_property {
 
   static std::string_view _object_name;
 
-  std::uint64_t type_tag;
   std::shared_ptr<fixed_part> fixed;
   tarno_copied_ptr<result_links> links;
   // Only the table kinds have one; made on first use.

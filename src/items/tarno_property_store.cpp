@@ -1,11 +1,25 @@
 #include "items/tarno_property_store.h"
 
 #include <utility>
+#include <vector>
+
+namespace {
+
+// One block for a map like the given one: its nodes (value, link, cached
+// hash) and its bucket array.
+tarno_property_store::allocator_type allocator_like(std::size_t size, std::size_t buckets) {
+  using value_type = tarno_property_store::value_type;
+  return tarno_property_store::allocator_type(size * (sizeof(value_type) + 2 * sizeof(void*)) +
+                                              (buckets + 1) * sizeof(void*));
+}
+
+}  // namespace
 
 tarno_property_store::tarno_property_store() : mark(std::make_unique<tarno_change_mark>()) {}
 
 tarno_property_store::tarno_property_store(const tarno_property_store& other)
-    : map_type(other), mark(std::make_unique<tarno_change_mark>()) {
+    : map_type(other, allocator_like(other.size(), other.bucket_count())),
+      mark(std::make_unique<tarno_change_mark>()) {
   link_all();
 }
 
@@ -17,8 +31,28 @@ tarno_property_store& tarno_property_store::operator=(const tarno_property_store
   return *this;
 }
 
-tarno_property_store& tarno_property_store::operator=(map_type&& map) {
-  map_type::operator=(std::move(map));
+tarno_property_store& tarno_property_store::operator=(plain_map&& map) {
+  if (map.empty()) {
+    // As a moved empty map: one bucket, growth from nothing.
+    map_type::operator=(map_type());
+    link_all();
+    return *this;
+  }
+  // Same bucket count, and each node goes to the front of its bucket, last
+  // node first: the map iterates as the given one did, so items, their
+  // copies and every walk over them keep the order they had.
+  map_type taken(map.bucket_count(), hasher(), key_equal(),
+                 allocator_like(map.size(), map.bucket_count()));
+  std::vector<plain_map::iterator> order;
+  order.reserve(map.size());
+  for (auto at = map.begin(); at != map.end(); ++at) {
+    order.push_back(at);
+  }
+  for (auto at = order.rbegin(); at != order.rend(); ++at) {
+    auto node = map.extract(*at);
+    taken.emplace(std::move(node.key()), std::move(node.mapped()));
+  }
+  map_type::operator=(std::move(taken));
   link_all();
   return *this;
 }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
+#include "items/tarno_block_arena.h"
 #include "items/tarno_change_mark.h"
 #include "items/tarno_property.h"
 
@@ -14,16 +16,27 @@
 // properties only when one may have changed. The mark lives on the heap, so
 // it stays where the properties point when the item is moved; a copy gets
 // its own mark. Properties inserted directly are linked on the next test.
-class tarno_property_store : public std::unordered_map<std::string, tarno_property> {
+// The nodes of one map share one arena (one block for a copied item), so
+// making, walking and dropping an item's properties touch few allocations.
+class tarno_property_store
+    : public std::unordered_map<
+          std::string, tarno_property, std::hash<std::string>, std::equal_to<std::string>,
+          tarno_arena_allocator<std::pair<const std::string, tarno_property>>> {
  public:
-  using map_type = std::unordered_map<std::string, tarno_property>;
+  using map_type =
+      std::unordered_map<std::string, tarno_property, std::hash<std::string>,
+                         std::equal_to<std::string>,
+                         tarno_arena_allocator<std::pair<const std::string, tarno_property>>>;
+  // The map the definitions give.
+  using plain_map = std::unordered_map<std::string, tarno_property>;
 
   tarno_property_store();
   tarno_property_store(const tarno_property_store& other);
   tarno_property_store(tarno_property_store&& other) noexcept = default;
   tarno_property_store& operator=(const tarno_property_store& other);
   tarno_property_store& operator=(tarno_property_store&& other) noexcept = default;
-  tarno_property_store& operator=(map_type&& map);
+  // Takes the map's properties in the map's own iteration order.
+  tarno_property_store& operator=(plain_map&& map);
   ~tarno_property_store() = default;
 
   // False only when no property or table of the map was marked modified
