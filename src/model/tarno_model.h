@@ -735,6 +735,9 @@ class tarno_model {
   // runtime_error "<place> names table storage <key> that the case file
   // lacks" for a stored column key the storage index does not hold.
   void check_stored_key(const std::string& key, const std::string& place);
+  // The same for the key at a cell and position of a specification table; the
+  // place is only spelt out for the message.
+  void check_stored_key(const spec_table& specs, int cell, int position);
   std::string output_error;
 };
 

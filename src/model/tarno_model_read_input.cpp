@@ -51,6 +51,7 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
 
 void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
                                    const spec_table& specs, int cell) {
+  const std::string owner = item.get_complete_name_spec();
   for (auto& [description, property] : item) {
     if (property.get_property_type() != kind) {
       continue;
@@ -58,16 +59,16 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
     property.set_group_index(cell);
     const char field = property.get_property_spec_inp_fld();
     if (is_scalar_field(field)) {
-      check_spec_position(property.get_index(), item.get_complete_name_spec(), description);
+      check_spec_position(property.get_index(), owner, description);
       read_scalar(property, specs, cell);
       continue;
     }
     tarno_table& table = property.get_table();
     for (const std::string& column : table.get_descriptions()) {
       const int position = table.get_index(column);
-      check_spec_position(position, item.get_complete_name_spec(), column);
+      check_spec_position(position, owner, column);
       table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs.key(cell, position), specs.key_place(cell, position));
+      check_stored_key(specs, cell, position);
     }
     read_table(table);
   }
@@ -279,7 +280,7 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
       const spec_table& specs = in_common ? common : operational;
       const int cell = in_common ? com_cell : ope_cell;
       table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs.key(cell, position), specs.key_place(cell, position));
+      check_stored_key(specs, cell, position);
     }
     read_table(table);
   }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "model/case_file_layout.h"
+#include "model/spec_arrays.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -161,6 +162,14 @@ void tarno_model::check_stored_key(const std::string& key, const std::string& pl
   load_table();
   if (!has_no_key(key) && !table_meta.contains(key)) {
     throw std::runtime_error(place + " names table storage " + key + " that the case file lacks");
+  }
+}
+
+void tarno_model::check_stored_key(const spec_table& specs, int cell, int position) {
+  const std::string& key = specs.key(cell, position);
+  load_table();
+  if (!has_no_key(key) && !table_meta.contains(key)) {
+    check_stored_key(key, specs.key_place(cell, position));
   }
 }
 

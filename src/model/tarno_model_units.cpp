@@ -3,6 +3,8 @@
 // group), and the unit factors of the items' properties that follow them.
 
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "definitions/tarno_definitions.h"
 #include "model/case_file_layout.h"
@@ -16,12 +18,31 @@ std::invalid_argument no_dimension(const std::string& dimension) {
   return std::invalid_argument(dimension + " does not exist");
 }
 
+// The factor of each selected dimension's unit, as set_unit_factor finds it
+// (0 when the table lacks the dimension or the unit): one lookup per
+// property instead of three.
+std::unordered_map<std::string, float> selected_factors(
+    const tarno_property::unit_table& units, const tarno_property::unit_selection& selected) {
+  std::unordered_map<std::string, float> factors;
+  for (const auto& [dimension, unit] : selected) {
+    float factor = 0.0F;
+    if (auto table = units.find(dimension); table != units.end()) {
+      if (auto found = table->second.find(unit); found != table->second.end()) {
+        factor = found->second;
+      }
+    }
+    factors.emplace(dimension, factor);
+  }
+  return factors;
+}
+
 template <typename Map>
-void set_factors(Map& items, const tarno_property::unit_table& units,
-                 const tarno_property::unit_selection& selected) {
+void set_factors(Map& items, const std::unordered_map<std::string, float>& factors) {
   for (auto& [key, item] : items) {
     for (auto& [description, property] : item) {
-      property.set_unit_factor(units, selected);
+      // Dimensions without a selected unit have factor 1.
+      auto found = factors.find(property.get_unit_dim());
+      property.set_unit_factor(found == factors.end() ? 1.0F : found->second);
     }
   }
 }
@@ -133,9 +154,10 @@ void tarno_model::take_user_units() {
 
 void tarno_model::set_unit_factors() {
   // Case-wide variables keep the factors they got when they were read.
-  set_factors(phys_comps, possible_units, case_units);
-  set_factors(ctrl_comps, possible_units, case_units);
-  set_factors(nodes, possible_units, case_units);
+  const auto factors = selected_factors(possible_units, case_units);
+  set_factors(phys_comps, factors);
+  set_factors(ctrl_comps, factors);
+  set_factors(nodes, factors);
 }
 
 void tarno_model::save_unit_system() {
