@@ -58,14 +58,6 @@ std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
   return values;
 }
 
-std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
-                                    std::string_view element, int first, int last) {
-  std::vector<std::string> values(slots(group, element, last - first + 1));
-  file.get_string_element(std::string(group), std::string(element), first, last, 1,
-                          call_width(group, element), values);
-  return values;
-}
-
 std::vector<int> read_ints(vobex_file& file, std::string_view group, std::string_view element,
                            int cells) {
   std::vector<int> values(slots(group, element, cells));

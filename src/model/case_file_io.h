@@ -23,9 +23,6 @@ int values_per_cell(std::string_view group, std::string_view element);
 
 std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
                                     std::string_view element, int cells);
-// Cells first to last only (1-based, first <= last).
-std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
-                                    std::string_view element, int first, int last);
 std::vector<int> read_ints(vobex_file& file, std::string_view group, std::string_view element,
                            int cells);
 std::vector<float> read_reals(vobex_file& file, std::string_view group, std::string_view element,

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t positions = case_spec_positions;
-constexpr int cells_per_read = 256;
 
 std::string element(std::string_view stem, std::string_view suffix) {
   return std::string(stem) + std::string(suffix);
@@ -56,25 +55,21 @@ void spec_arrays::write(vobex_file& file, std::string_view group, std::string_vi
 spec_table::spec_table(vobex_file& file, std::string_view group, std::string_view suffix, int cells)
     : key_element_(std::string(group) + "/" + element("Spec_chrval_", suffix)),
       cells_(cells > 0 ? cells : 0),
-      values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)),
-      given_(static_cast<std::size_t>(cells_) * positions, 0) {
-  const std::string keys = element("Spec_chrval_", suffix);
-  const std::string statuses = element("Spec_status_", suffix);
-  // A block of cells at a time: the strings of a whole group would be
-  // short-lived megabytes, first touched page by page.
-  for (int first = 1; first <= cells_; first += cells_per_read) {
-    const int last = std::min(cells_, first + cells_per_read - 1);
-    const std::size_t base = static_cast<std::size_t>(first - 1) * positions;
-    std::vector<std::string> read = case_io::read_texts(file, group, keys, first, last);
-    for (std::size_t i = 0; i < read.size(); ++i) {
-      if (!read[i].empty()) {
-        keys_.emplace_back(base + i, std::move(read[i]));
-      }
+      values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)) {
+  // Each text element is read whole (a partial read would make the file
+  // library keep the element's column) and made compact at once, so only one
+  // of them is held as strings at a time.
+  std::vector<std::string> read =
+      case_io::read_texts(file, group, element("Spec_chrval_", suffix), cells_);
+  for (std::size_t slot = 0; slot < read.size(); ++slot) {
+    if (!read[slot].empty()) {
+      keys_.emplace_back(slot, std::move(read[slot]));
     }
-    read = case_io::read_texts(file, group, statuses, first, last);
-    for (std::size_t i = 0; i < read.size(); ++i) {
-      given_[base + i] = read[i] == "H" ? 1 : 0;
-    }
+  }
+  read = case_io::read_texts(file, group, element("Spec_status_", suffix), cells_);
+  given_.resize(read.size());
+  for (std::size_t slot = 0; slot < read.size(); ++slot) {
+    given_[slot] = read[slot] == "H" ? 1 : 0;
   }
 }
 
