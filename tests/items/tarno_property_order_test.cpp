@@ -89,4 +89,26 @@ TEST_F(PropertyOrder, PropertiesAddedLaterFollowAsInAPlainMap) {
   EXPECT_EQ(order_of(pipe), order_of(reference));
 }
 
+// A map that grew well past its class's size (its arena taking more blocks,
+// its bucket arrays replaced) keeps every property, in copies too.
+TEST_F(PropertyOrder, AMapGrownPastItsFirstBlockKeepsEveryProperty) {
+  tarno_definitions& definitions = tarno_definitions::get_instance();
+  plain_map reference = reference_map(definitions, "PIPE");
+  tarno_component pipe = definitions.get_component_template("PIPE");
+  for (int i = 0; i < 2000; ++i) {
+    const std::string description = "Grown " + std::to_string(i) + std::string(i % 40, 'x');
+    reference[description].set_index(i);
+    pipe[description].set_index(i);
+  }
+  tarno_component copy = pipe;
+  tarno_component assigned = definitions.get_component_template("PIPE");
+  assigned = pipe;
+  for (const tarno_component* item : {&pipe, &copy, &assigned}) {
+    EXPECT_EQ(order_of(*item), order_of(reference));
+    for (const auto& [description, property] : *item) {
+      EXPECT_EQ(property.get_index(), reference.at(description).get_index()) << description;
+    }
+  }
+}
+
 }  // namespace
