@@ -259,7 +259,11 @@ bool tarno_property::is_modified() const {
 }
 
 void tarno_property::set_modified(bool flag) {
-  modified = flag;
+  // Clearing a clear flag writes nothing: the resets after a load or save
+  // would otherwise dirty every property of the case.
+  if (modified != flag) {
+    modified = flag;
+  }
   if (flag) {
     changes.note();
   }
