@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,9 +20,27 @@ using chain_case::bin_dir;
 using chain_case::copy_of;
 using temp_dir = chain_case::bench_dir;
 
+// The file's bytes read once into a buffer of its size, as a reader that
+// wants every byte would do it.
+std::size_t read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  benchmark::DoNotOptimize(bytes.data());
+  return bytes.size();
+}
+
+// A fresh copy of the case whose bytes sit in the page cache: a copy can
+// share the source's blocks, and the first read of those would be timed.
+std::string warm_copy(int pipes, const temp_dir& dir) {
+  std::string path = copy_of(pipes, dir);
+  read_whole(path);
+  return path;
+}
+
 void BM_OpenCase(benchmark::State& state) {
   temp_dir dir;
-  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  const std::string path = warm_copy(static_cast<int>(state.range(0)), dir);
   for (auto _ : state) {
     auto model = std::make_unique<tarno_model>(path, bin_dir());
     benchmark::DoNotOptimize(model->get_all_components().size());
@@ -37,12 +54,9 @@ BENCHMARK(BM_OpenCase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The anchor of the open: the file's bytes read into memory.
 void BM_ReadFileBytes(benchmark::State& state) {
   temp_dir dir;
-  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  const std::string path = warm_copy(static_cast<int>(state.range(0)), dir);
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    benchmark::DoNotOptimize(bytes.data());
-    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["bytes"] = static_cast<double>(read_whole(path));
   }
 }
 BENCHMARK(BM_ReadFileBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
