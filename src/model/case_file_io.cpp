@@ -30,10 +30,11 @@ int call_width(std::string_view group, std::string_view element) {
 // A write hands the library every value of the cell: fewer would let it read
 // past the buffer, more would be ignored silently.
 template <typename T>
-void check_count(std::string_view group, std::string_view element, const std::vector<T>& values) {
-  if (values.size() != slots(group, element, 1)) {
+void check_count(std::string_view group, std::string_view element, int cells,
+                 const std::vector<T>& values) {
+  if (cells < 1 || values.size() != slots(group, element, cells)) {
     throw std::invalid_argument(std::string(group) + "/" + std::string(element) + " takes " +
-                                std::to_string(slots(group, element, 1)) + " values, not " +
+                                std::to_string(slots(group, element, cells)) + " values, not " +
                                 std::to_string(values.size()));
   }
 }
@@ -111,54 +112,72 @@ void write_text(vobex_file& file, std::string_view group, std::string_view eleme
                 const std::string& text) {
   write_texts(file, group, element, cell, {text});
 }
-
 void write_texts(vobex_file& file, std::string_view group, std::string_view element, int cell,
                  std::vector<std::string> values) {
-  check_count(group, element, values);
-  file.write_string_elements(std::string(group), std::string(element), cell, cell, 1,
-                             call_width(group, element), std::move(values));
+  write_run_texts(file, group, element, cell, 1, std::move(values));
 }
-
 void write_int(vobex_file& file, std::string_view group, std::string_view element, int cell,
                int value) {
   write_ints(file, group, element, cell, {value});
 }
-
 void write_ints(vobex_file& file, std::string_view group, std::string_view element, int cell,
                 std::vector<int> values) {
-  check_count(group, element, values);
-  file.write_int_elements(std::string(group), std::string(element), cell, cell, 1,
-                          std::move(values));
+  write_run_ints(file, group, element, cell, 1, std::move(values));
 }
-
 void write_real(vobex_file& file, std::string_view group, std::string_view element, int cell,
                 float value) {
   write_reals(file, group, element, cell, {value});
 }
-
 void write_reals(vobex_file& file, std::string_view group, std::string_view element, int cell,
                  std::vector<float> values) {
-  check_count(group, element, values);
-  file.write_float_elements(std::string(group), std::string(element), cell, cell, 1,
-                            std::move(values));
+  write_run_reals(file, group, element, cell, 1, std::move(values));
 }
-
 void write_real_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
                    int position, float value) {
-  file.write_float_elements(std::string(group), std::string(element), cell, cell, 1, position + 1,
-                            position + 1, 1, {{value}});
+  write_run_reals_at(file, group, element, cell, position, {value});
 }
-
 void write_text_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
                    int position, const std::string& text) {
+  write_run_texts_at(file, group, element, cell, position, {text});
+}
+
+void write_run_texts(vobex_file& file, std::string_view group, std::string_view element, int first,
+                     int cells, std::vector<std::string> values) {
+  check_count(group, element, cells, values);
+  file.write_string_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
+                             call_width(group, element), std::move(values));
+}
+void write_run_ints(vobex_file& file, std::string_view group, std::string_view element, int first,
+                    int cells, std::vector<int> values) {
+  check_count(group, element, cells, values);
+  file.write_int_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
+                          std::move(values));
+}
+void write_run_reals(vobex_file& file, std::string_view group, std::string_view element, int first,
+                     int cells, std::vector<float> values) {
+  check_count(group, element, cells, values);
+  file.write_float_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
+                            std::move(values));
+}
+void write_run_reals_at(vobex_file& file, std::string_view group, std::string_view element,
+                        int first, int position, std::vector<float> values) {
+  const int last = first + static_cast<int>(values.size()) - 1;
+  // One row: the position's values over the cells, the first index varying
+  // fastest.
+  file.write_float_elements(std::string(group), std::string(element), first, last, 1, position + 1,
+                            position + 1, 1, {std::move(values)});
+}
+void write_run_texts_at(vobex_file& file, std::string_view group, std::string_view element,
+                        int first, int position, std::vector<std::string> values) {
   const case_element_layout& layout = layout_of(group, element);
   // The two-range form takes no width from the file.
   if (layout.declared) {
     throw std::invalid_argument(std::string(element) + " of " + std::string(group) +
                                 " has a width of its own: it is written a cell at a time");
   }
-  file.write_string_elements(std::string(group), std::string(element), cell, cell, 1, position + 1,
-                             position + 1, 1, layout.width, {{text}});
+  const int last = first + static_cast<int>(values.size()) - 1;
+  file.write_string_elements(std::string(group), std::string(element), first, last, 1, position + 1,
+                             position + 1, 1, layout.width, {std::move(values)});
 }
 
 }  // namespace case_io

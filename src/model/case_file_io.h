@@ -62,6 +62,20 @@ void write_real_at(vobex_file& file, std::string_view group, std::string_view el
 void write_text_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
                    int position, const std::string& text);
 
+// Runs of consecutive cells from first, in one library call: values cell
+// after cell, every value of each (cells of them); the _at forms one value
+// per cell at the 0-based position.
+void write_run_texts(vobex_file& file, std::string_view group, std::string_view element, int first,
+                     int cells, std::vector<std::string> values);
+void write_run_ints(vobex_file& file, std::string_view group, std::string_view element, int first,
+                    int cells, std::vector<int> values);
+void write_run_reals(vobex_file& file, std::string_view group, std::string_view element, int first,
+                     int cells, std::vector<float> values);
+void write_run_reals_at(vobex_file& file, std::string_view group, std::string_view element,
+                        int first, int position, std::vector<float> values);
+void write_run_texts_at(vobex_file& file, std::string_view group, std::string_view element,
+                        int first, int position, std::vector<std::string> values);
+
 }  // namespace case_io
 
 #endif  // TARNO_MODEL_CASE_FILE_IO_H_

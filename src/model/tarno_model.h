@@ -21,6 +21,7 @@ class tarno_definitions;
 class spec_table;
 struct spec_arrays;
 struct spec_positions;
+class case_write_batch;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -418,20 +419,23 @@ class tarno_model {
   static std::vector<float> position_pair(const tarno_item& item);
   // Input of items: descriptive elements of a modified or new item, the
   // specification arrays when an input property changed.
-  void save_phys_comp_input(const touched_items<tarno_component>& touched);
+  void save_phys_comp_input(const save_state& state);
   void save_ctrl_comp_input(tarno_component& component);
   void save_node_input(tarno_node& node, bool placed_now);
   void save_sig_line_input(tarno_sig_line& line);
-  void write_phys_descriptive(tarno_component& component, int cell);
-  void write_phys_specs(tarno_component& component, int h, bool was_new);
+  // These two put a stored component's cells into batch, written after the
+  // last component.
+  void write_phys_descriptive(tarno_component& component, int cell, case_write_batch& batch);
+  void write_phys_specs(tarno_component& component, int h, bool was_new, case_write_batch& batch);
   void write_phys_arrays(const spec_arrays& operational, int o, const spec_arrays& common, int c);
   void save_action_table(tarno_component& component, tarno_property& property, int h);
   // Notes in set (when given) which positions it put.
   static void put_scalar(tarno_property& property, spec_arrays& arrays,
                          spec_positions* set = nullptr);
-  void write_set_positions(const spec_arrays& operational, const spec_positions& operational_set,
-                           int o, const spec_arrays& common, const spec_positions& common_set,
-                           int c);
+  static void write_set_positions(const spec_arrays& operational,
+                                  const spec_positions& operational_set, int o,
+                                  const spec_arrays& common, const spec_positions& common_set,
+                                  int c, case_write_batch& batch);
   void put_table(tarno_property& property, spec_arrays& arrays, const std::string& owner,
                  bool visible);
   std::pair<std::string, int> ctrl_link(tarno_component& component);

@@ -68,7 +68,7 @@ bool tarno_model::write_case_input(save_state& state) {
   if (save_new_phys_comp(state.touched_phys)) {
     structural = true;
   }
-  save_phys_comp_input(state.touched_phys);
+  save_phys_comp_input(state);
   for (auto& [key, component] : ctrl_comps) {
     if (component.is_new()) {
       save_new_ctrl_comp(component);
@@ -112,11 +112,13 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
     return;
   }
   const std::vector<float> values = get_globvar_hcs();
-  for (auto* entry : state.touched_phys) {
-    tarno_component& component = entry->second;
+  state.profile_filled.assign(state.touched_phys.size(), false);
+  for (std::size_t i = 0; i < state.touched_phys.size(); ++i) {
+    tarno_component& component = state.touched_phys[i]->second;
     // A modified component is recalculated even when disused.
     if (component.get_num_hcs() != 0 && component.is_modified()) {
       component.recalculate_hcs(values);
+      state.profile_filled[i] = true;
     }
   }
 }

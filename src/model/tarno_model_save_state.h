@@ -34,6 +34,9 @@ struct tarno_model::save_state {
   // whose own flag or properties may have changed. The others write nothing.
   touched_items<tarno_component> touched_phys;
   touched_items<tarno_node> touched_nodes;
+  // Per touched component: its profile was filled by this save's hcs
+  // recalculation, which sets no value the profile is made from.
+  std::vector<bool> profile_filled;
   std::vector<property_flags> properties;
   int next_seq_nr = 0;
   bool modified = false;

@@ -12,9 +12,11 @@
 
 #include "model/case_file_io.h"
 #include "model/case_file_layout.h"
+#include "model/case_write_batch.h"
 #include "model/keyword_list.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
+#include "model/tarno_model_save_state.h"
 
 namespace {
 
@@ -48,33 +50,37 @@ std::runtime_error too_wide() {
   return std::runtime_error("write_string_elements(): error during strncpy_s");
 }
 
-void write_cell(vobex_file& file, const char* group, int cell,
-                const std::vector<cell_value>& values) {
+void put_cell(case_write_batch& batch, const char* group, int cell,
+              std::vector<cell_value>& values) {
   for (const cell_value& entry : values) {
     for (const std::string& text : entry.texts) {
       if (!case_io::text_fits(group, entry.element, text))
         throw too_wide();
     }
   }
-  for (const cell_value& entry : values) {
+  for (cell_value& entry : values) {
     switch (entry.type) {
       case cell_value::kind::integer:
-        case_io::write_int(file, group, entry.element, cell, entry.number);
+        batch.put_ints(group, entry.element, cell, {entry.number});
         break;
       case cell_value::kind::real:
-        case_io::write_real(file, group, entry.element, cell, entry.real);
+        batch.put_reals(group, entry.element, cell, {entry.real});
         break;
       case cell_value::kind::reals:
-        case_io::write_reals(file, group, entry.element, cell, entry.reals);
+        batch.put_reals(group, entry.element, cell, std::move(entry.reals));
         break;
       case cell_value::kind::text:
-        case_io::write_text(file, group, entry.element, cell, entry.texts.front());
-        break;
       case cell_value::kind::texts:
-        case_io::write_texts(file, group, entry.element, cell, entry.texts);
+        batch.put_texts(group, entry.element, cell, std::move(entry.texts));
         break;
     }
   }
+}
+
+void write_cell(vobex_file& file, const char* group, int cell, std::vector<cell_value>& values) {
+  case_write_batch batch;
+  put_cell(batch, group, cell, values);
+  batch.write(file);
 }
 
 // The elements every kind of item shares, in the order they are written.
@@ -115,7 +121,8 @@ struct spec_positions {
   std::bitset<case_spec_positions> values, keys, statuses;
 };
 
-void tarno_model::write_phys_descriptive(tarno_component& component, int cell) {
+void tarno_model::write_phys_descriptive(tarno_component& component, int cell,
+                                         case_write_batch& batch) {
   std::vector<cell_value> values = common_elements(component);
   values.push_back({"Material_name", component.get_material_name()});
   values.push_back({"Model_name", component.get_model_name()});
@@ -134,36 +141,41 @@ void tarno_model::write_phys_descriptive(tarno_component& component, int cell) {
   // A moved item is modified; its position is kept like its other texts.
   values.push_back({"Comp_centre_pos", position_pair(component)});
   values.push_back({"H_node_keys", node_keys(component)});
-  write_cell(input_file, "H_COMPONENTS", cell, values);
+  put_cell(batch, "H_COMPONENTS", cell, values);
 }
 
-void tarno_model::save_phys_comp_input(const touched_items<tarno_component>& touched) {
+void tarno_model::save_phys_comp_input(const save_state& state) {
   if (case_io::cell_count(input_file, "H_COMPONENTS") <= 0) {
     return;
   }
-  for (auto* entry : touched) {
-    tarno_component& component = entry->second;
+  // Every component's cells go in one batch, written after the last.
+  case_write_batch batch;
+  for (std::size_t i = 0; i < state.touched_phys.size(); ++i) {
+    tarno_component& component = state.touched_phys[i]->second;
+    const bool filled = i < state.profile_filled.size() && state.profile_filled[i];
     const int h = component.get_comp_num();
     const bool was_new = component.is_new();
     // Without a changed property neither the profile nor the arrays have
     // anything to take in.
     const bool inputs_changed = component.properties.may_have_changed();
-    if (component.is_pipe() && inputs_changed) {
+    if (component.is_pipe() && inputs_changed && !filled) {
       component.fill_profile_table();
     }
     // A new item is written whole: a reused cell must not keep the deleted
     // item's texts.
     if (was_new || component.is_modified()) {
-      write_phys_descriptive(component, h);
+      write_phys_descriptive(component, h, batch);
     }
     component.set_new(false);
     if (was_new || inputs_changed) {
-      write_phys_specs(component, h, was_new);
+      write_phys_specs(component, h, was_new, batch);
     }
   }
+  batch.write(input_file);
 }
 
-void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_new) {
+void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_new,
+                                   case_write_batch& batch) {
   std::vector<tarno_property*> taking_part;
   for (auto& [description, property] : component) {
     if (takes_part(property, HIS)) {
@@ -184,7 +196,8 @@ void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_n
   const std::string owner = component.get_complete_name_spec();
   for (tarno_property* property : taking_part) {
     const std::string description = property->get_description();
-    if (description == "Profile") {
+    // A pipe's profile was filled by save_phys_comp_input just before.
+    if (description == "Profile" && !component.is_pipe()) {
       component.fill_profile_table();
     }
     const char code = property->get_property_spec_code();
@@ -224,7 +237,7 @@ void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_n
   if (was_new) {
     write_phys_arrays(operational, o, common, c);
   } else {
-    write_set_positions(operational, operational_set, o, common, common_set, c);
+    write_set_positions(operational, operational_set, o, common, common_set, c, batch);
   }
 }
 
@@ -247,7 +260,7 @@ void tarno_model::put_scalar(tarno_property& property, spec_arrays& arrays, spec
 void tarno_model::write_set_positions(const spec_arrays& operational,
                                       const spec_positions& operational_set, int o,
                                       const spec_arrays& common, const spec_positions& common_set,
-                                      int c) {
+                                      int c, case_write_batch& batch) {
   struct record {
     const char* group;
     int cell;
@@ -268,16 +281,13 @@ void tarno_model::write_set_positions(const spec_arrays& operational,
     for (std::size_t at = 0; at < r.arrays.values.size(); ++at) {
       const int position = static_cast<int>(at);
       if (r.set.values.test(at)) {
-        case_io::write_real_at(input_file, r.group, "Spec_numval_his", r.cell, position,
-                               r.arrays.values[at]);
+        batch.put_real_at(r.group, "Spec_numval_his", r.cell, position, r.arrays.values[at]);
       }
       if (r.set.keys.test(at)) {
-        case_io::write_text_at(input_file, r.group, "Spec_chrval_his", r.cell, position,
-                               r.arrays.keys[at]);
+        batch.put_text_at(r.group, "Spec_chrval_his", r.cell, position, r.arrays.keys[at]);
       }
       if (r.set.statuses.test(at)) {
-        case_io::write_text_at(input_file, r.group, "Spec_status_his", r.cell, position,
-                               r.arrays.statuses[at]);
+        batch.put_text_at(r.group, "Spec_status_his", r.cell, position, r.arrays.statuses[at]);
       }
     }
   }
