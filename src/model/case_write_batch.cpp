@@ -12,9 +12,9 @@
 #include "model/case_file_io.h"
 
 template <typename T>
-void case_write_batch::put(std::map<column_key, column<T>>& columns, std::string_view group,
-                           std::string_view element, int cell, int position,
-                           std::vector<T> values) {
+case_write_batch::column<T>& case_write_batch::put(std::map<column_key, column<T>>& columns,
+                                                   std::string_view group, std::string_view element,
+                                                   int cell, int position, std::vector<T> values) {
   column<T>& target = columns[column_key{std::string(group), std::string(element), position}];
   if (target.cells.empty()) {
     target.per_cell = values.size();
@@ -26,44 +26,62 @@ void case_write_batch::put(std::map<column_key, column<T>>& columns, std::string
   }
   target.cells.push_back(cell);
   std::move(values.begin(), values.end(), std::back_inserter(target.values));
+  return target;
 }
 
 template <typename T, typename Write>
 void case_write_batch::write_runs(std::map<column_key, column<T>>& columns, Write write) {
   for (auto& [key, source] : columns) {
     const auto& [group, element, position] = key;
-    std::vector<std::size_t> order(source.cells.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // Stable: of two puts to one cell the later comes last and is kept.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t per_cell = source.per_cell;
+    // The put that each cell keeps, by cell: of two puts to one cell the
+    // later comes last in the stable order and is kept.
+    std::vector<std::size_t> kept(source.cells.size());
+    std::iota(kept.begin(), kept.end(), std::size_t{0});
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
       return source.cells[a] < source.cells[b];
     });
+    // Unique from the back: the kept puts end up at the back.
+    const auto last_puts = std::unique(
+        kept.rbegin(), kept.rend(),
+        [&](std::size_t a, std::size_t b) { return source.cells[a] == source.cells[b]; });
+    kept.erase(kept.begin(), last_puts.base());
     std::size_t i = 0;
-    while (i < order.size()) {
-      const int first = source.cells[order[i]];
-      int next = first;
-      std::vector<T> run;
-      for (; i < order.size() && source.cells[order[i]] <= next; ++i) {
-        const bool last_of_cell =
-            i + 1 == order.size() || source.cells[order[i + 1]] != source.cells[order[i]];
-        if (!last_of_cell) {
-          continue;
-        }
-        const auto from =
-            source.values.begin() + static_cast<std::ptrdiff_t>(order[i] * source.per_cell);
-        std::move(from, from + static_cast<std::ptrdiff_t>(source.per_cell),
-                  std::back_inserter(run));
-        next = source.cells[order[i]] + 1;
+    while (i < kept.size()) {
+      std::size_t end = i + 1;
+      while (end < kept.size() && source.cells[kept[end]] == source.cells[kept[end - 1]] + 1) {
+        ++end;
       }
-      write(group, element, position, first, next - first, std::move(run));
+      const int first = source.cells[kept[i]];
+      const int cells = static_cast<int>(end - i);
+      std::vector<T> run;
+      if (i == 0 && end == kept.size() && kept.size() == source.cells.size() &&
+          std::is_sorted(source.cells.begin(), source.cells.end())) {
+        // Put in cell order already: the values are the run.
+        run = std::move(source.values);
+      } else {
+        run.reserve((end - i) * per_cell);
+        for (std::size_t k = i; k < end; ++k) {
+          const auto from = source.values.begin() + static_cast<std::ptrdiff_t>(kept[k] * per_cell);
+          std::move(from, from + static_cast<std::ptrdiff_t>(per_cell), std::back_inserter(run));
+        }
+      }
+      write(group, element, position, source.width, first, cells, std::move(run));
+      i = end;
     }
   }
   columns.clear();
 }
 
 void case_write_batch::put_texts(std::string_view group, std::string_view element, int cell,
-                                 std::vector<std::string> values) {
-  put(texts, group, element, cell, -1, std::move(values));
+                                 std::vector<std::string> values, int width) {
+  column<std::string>& target = put(texts, group, element, cell, -1, std::move(values));
+  if (target.cells.size() == 1) {
+    target.width = width;
+  } else if (target.width != width) {
+    throw std::invalid_argument(std::string(group) + "/" + std::string(element) +
+                                " is written with two widths");
+  }
 }
 
 void case_write_batch::put_ints(std::string_view group, std::string_view element, int cell,
@@ -88,20 +106,25 @@ void case_write_batch::put_text_at(std::string_view group, std::string_view elem
 
 void case_write_batch::write(vobex_file& file) {
   write_runs(texts, [&](const std::string& group, const std::string& element, int position,
-                        int first, int cells, std::vector<std::string> values) {
-    if (position < 0) {
+                        int width, int first, int cells, std::vector<std::string> values) {
+    if (position < 0 && width >= 0) {
+      file.write_string_elements(group, element, first, first + cells - 1, 1, width,
+                                 std::move(values));
+    } else if (position < 0) {
       case_io::write_run_texts(file, group, element, first, cells, std::move(values));
     } else {
       case_io::write_run_texts_at(file, group, element, first, position, std::move(values));
     }
   });
   write_runs(ints, [&](const std::string& group, const std::string& element, int position,
-                       int first, int cells, std::vector<int> values) {
+                       int width, int first, int cells, std::vector<int> values) {
     (void)position;
+    (void)width;
     case_io::write_run_ints(file, group, element, first, cells, std::move(values));
   });
   write_runs(reals, [&](const std::string& group, const std::string& element, int position,
-                        int first, int cells, std::vector<float> values) {
+                        int width, int first, int cells, std::vector<float> values) {
+    (void)width;
     if (position < 0) {
       case_io::write_run_reals(file, group, element, first, cells, std::move(values));
     } else {

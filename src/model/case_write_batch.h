@@ -17,8 +17,9 @@
 class case_write_batch {
  public:
   // Every value of the element in the cell.
+  // width: as case_io writes the element when -1, else passed to the library.
   void put_texts(std::string_view group, std::string_view element, int cell,
-                 std::vector<std::string> values);
+                 std::vector<std::string> values, int width = -1);
   void put_ints(std::string_view group, std::string_view element, int cell,
                 std::vector<int> values);
   void put_reals(std::string_view group, std::string_view element, int cell,
@@ -41,10 +42,11 @@ class case_write_batch {
     // Values of cells[i]: per_cell of them from i * per_cell.
     std::vector<T> values;
     std::size_t per_cell = 0;
+    int width = -1;
   };
   template <typename T>
-  static void put(std::map<column_key, column<T>>& columns, std::string_view group,
-                  std::string_view element, int cell, int position, std::vector<T> values);
+  static column<T>& put(std::map<column_key, column<T>>& columns, std::string_view group,
+                        std::string_view element, int cell, int position, std::vector<T> values);
   template <typename T, typename Write>
   static void write_runs(std::map<column_key, column<T>>& columns, Write write);
 

@@ -725,6 +725,12 @@ class tarno_model {
   // Drops the save's writes from the input file's image, then restores.
   void restore_save_state(save_state& state);
 
+  // Batched save of components: while set (by save_phys_comp_input), table
+  // storage records go into this batch instead of the file, and the storage
+  // groups' counts are set once after it is written. Not owned.
+  case_write_batch* record_batch = nullptr;
+  bool table_counts_pending = false;
+
   // Files of a case. The model holds its case (case_claims) from the open of
   // its input file until close or destruction; a second model of the process
   // on that case is refused. A damaged output file does not keep the case

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "model/case_file_layout.h"
+#include "model/case_write_batch.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
 
@@ -72,10 +73,17 @@ const tabcol_meta_record& record_of(const meta_map& meta, const std::string& key
   return found->second;
 }
 
-void write_text(vobex_file& file, const storage_group& group, const char* element, int cell,
-                const std::string& text) {
-  file.write_string_elements(group.group, element, cell, cell, 1, width_of(group.group, element),
-                             {text});
+void put_text(case_write_batch& batch, const storage_group& group, const char* element, int cell,
+              const std::string& text) {
+  batch.put_texts(group.group, element, cell, {text}, width_of(group.group, element));
+}
+
+// Gathered with the components' cells during their save, else written at once.
+template <typename Put>
+void put_records(vobex_file& file, case_write_batch* gathering, Put put) {
+  case_write_batch own;
+  put(gathering != nullptr ? *gathering : own);
+  own.write(file);
 }
 
 // The slice of values that record `record` holds, padded to one record.
@@ -228,7 +236,11 @@ void tarno_model::save_table(tarno_table& table) {
     }
     free_column_storage(description, table, freed);
   }
-  set_table_group_counts();
+  if (record_batch != nullptr) {
+    table_counts_pending = true;
+  } else {
+    set_table_group_counts();
+  }
   table.set_modified(false);
 }
 
@@ -357,37 +369,37 @@ void tarno_model::write_record(char type, const std::string& key, int record, in
   const storage_group& group = *group_of(type);
   const int cell = meta.cell_index + 1;
   const tarno_table_data& column = *values.column;
-  if (type == two_column) {
-    std::vector<float> slots(2 * record_values, 0.0F);
-    copy_slice(values.first, record, slots, 0);
-    copy_slice(column.float_data, record, slots, record_values);
-    input_file.write_float_elements(group.group, "Table_values", cell, cell, 1, slots);
-    input_file.write_int_elements(group.group, group.size, cell, cell, 1, {total});
-    input_file.write_string_elements(group.group, "Table_descr", cell, cell, 1,
-                                     width_of(group.group, "Table_descr"),
-                                     {values.first_description, description});
-    input_file.write_string_elements(group.group, "Table_unit_dim", cell, cell, 1,
-                                     width_of(group.group, "Table_unit_dim"),
-                                     {values.first_unit, column.unit});
-    write_text(input_file, group, group.key, cell, key);
-    write_text(input_file, group, "Table_name", cell, key);
-    write_text(input_file, group, "Table_type_key", cell, unref_key);
-  } else {
-    if (type == numeric_column) {
-      std::vector<float> slots(record_values, 0.0F);
-      copy_slice(column.float_data, record, slots, 0);
-      input_file.write_float_elements(group.group, "Column_numval", cell, cell, 1, slots);
+  put_records(input_file, record_batch, [&](case_write_batch& batch) {
+    if (type == two_column) {
+      std::vector<float> slots(2 * record_values, 0.0F);
+      copy_slice(values.first, record, slots, 0);
+      copy_slice(column.float_data, record, slots, record_values);
+      batch.put_reals(group.group, "Table_values", cell, std::move(slots));
+      batch.put_ints(group.group, group.size, cell, {total});
+      batch.put_texts(group.group, "Table_descr", cell, {values.first_description, description},
+                      width_of(group.group, "Table_descr"));
+      batch.put_texts(group.group, "Table_unit_dim", cell, {values.first_unit, column.unit},
+                      width_of(group.group, "Table_unit_dim"));
+      put_text(batch, group, group.key, cell, key);
+      put_text(batch, group, "Table_name", cell, key);
+      put_text(batch, group, "Table_type_key", cell, unref_key);
     } else {
-      std::vector<std::string> slots(record_values);
-      copy_slice(column.string_data, record, slots, 0);
-      input_file.write_string_elements(group.group, "Column_charval", cell, cell, 1,
-                                       width_of(group.group, "Column_charval"), slots);
+      if (type == numeric_column) {
+        std::vector<float> slots(record_values, 0.0F);
+        copy_slice(column.float_data, record, slots, 0);
+        batch.put_reals(group.group, "Column_numval", cell, std::move(slots));
+      } else {
+        std::vector<std::string> slots(record_values);
+        copy_slice(column.string_data, record, slots, 0);
+        batch.put_texts(group.group, "Column_charval", cell, std::move(slots),
+                        width_of(group.group, "Column_charval"));
+      }
+      batch.put_ints(group.group, group.size, cell, {total});
+      put_text(batch, group, group.key, cell, key);
+      put_text(batch, group, "Column_descr", cell, description);
     }
-    input_file.write_int_elements(group.group, group.size, cell, cell, 1, {total});
-    write_text(input_file, group, group.key, cell, key);
-    write_text(input_file, group, "Column_descr", cell, description);
-  }
-  write_text(input_file, group, group.next_key, cell, meta.next_key);
+    put_text(batch, group, group.next_key, cell, meta.next_key);
+  });
   // Kept current so that a read before the next indexing sees this save.
   meta.size = total;
 }
@@ -395,7 +407,9 @@ void tarno_model::write_record(char type, const std::string& key, int record, in
 void tarno_model::link_record(char type, const std::string& previous, const std::string& next) {
   tabcol_meta_record& meta = meta_at(previous);
   const storage_group& group = *group_of(type);
-  write_text(input_file, group, group.next_key, meta.cell_index + 1, next);
+  put_records(input_file, record_batch, [&](case_write_batch& batch) {
+    put_text(batch, group, group.next_key, meta.cell_index + 1, next);
+  });
   meta.next_key = next;
 }
 
@@ -429,7 +443,9 @@ void tarno_model::free_column_storage(const std::string& description, tarno_tabl
 
 void tarno_model::free_chain(char type, const std::string& key) {
   const storage_group& group = *group_of(type);
-  write_text(input_file, group, group.key, meta_at(key).cell_index + 1, "Free");
+  put_records(input_file, record_batch, [&](case_write_batch& batch) {
+    put_text(batch, group, group.key, meta_at(key).cell_index + 1, "Free");
+  });
   table_meta.erase(key);
 }
 

@@ -148,8 +148,17 @@ void tarno_model::save_phys_comp_input(const save_state& state) {
   if (case_io::cell_count(input_file, "H_COMPONENTS") <= 0) {
     return;
   }
-  // Every component's cells go in one batch, written after the last.
+  // Every component's cells, with their tables' storage records, go in one
+  // batch, written after the last.
   case_write_batch batch;
+  struct gathering {
+    tarno_model& model;
+    explicit gathering(tarno_model& m, case_write_batch& b) : model(m) { model.record_batch = &b; }
+    ~gathering() { model.record_batch = nullptr; }
+    gathering(const gathering&) = delete;
+    gathering& operator=(const gathering&) = delete;
+  } records(*this, batch);
+  table_counts_pending = false;
   for (std::size_t i = 0; i < state.touched_phys.size(); ++i) {
     tarno_component& component = state.touched_phys[i]->second;
     const bool filled = i < state.profile_filled.size() && state.profile_filled[i];
@@ -172,6 +181,11 @@ void tarno_model::save_phys_comp_input(const save_state& state) {
     }
   }
   batch.write(input_file);
+  // The counts of groups that the batch grew.
+  if (table_counts_pending) {
+    set_table_group_counts();
+    table_counts_pending = false;
+  }
 }
 
 void tarno_model::write_phys_specs(tarno_component& component, int h, bool was_new,
