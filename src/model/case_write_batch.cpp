@@ -11,6 +11,37 @@
 
 #include "model/case_file_io.h"
 
+namespace {
+
+// The put that each cell keeps, in cell order: of two puts to one cell the
+// later comes last in the stable order and is kept. The elements of one kind
+// of item share their cells, so the order of the last cells is kept.
+class put_order {
+ public:
+  const std::vector<std::size_t>& of(const std::vector<int>& cells) {
+    if (cells == last_cells) {
+      return kept;
+    }
+    last_cells = cells;
+    kept.resize(cells.size());
+    std::iota(kept.begin(), kept.end(), std::size_t{0});
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](std::size_t a, std::size_t b) { return cells[a] < cells[b]; });
+    // Unique from the back: the kept puts end up at the back.
+    const auto last_puts =
+        std::unique(kept.rbegin(), kept.rend(),
+                    [&](std::size_t a, std::size_t b) { return cells[a] == cells[b]; });
+    kept.erase(kept.begin(), last_puts.base());
+    return kept;
+  }
+
+ private:
+  std::vector<int> last_cells;
+  std::vector<std::size_t> kept;
+};
+
+}  // namespace
+
 template <typename T>
 case_write_batch::column<T>& case_write_batch::put(std::map<column_key, column<T>>& columns,
                                                    std::string_view group, std::string_view element,
@@ -29,23 +60,13 @@ case_write_batch::column<T>& case_write_batch::put(std::map<column_key, column<T
   return target;
 }
 
-template <typename T, typename Write>
-void case_write_batch::write_runs(std::map<column_key, column<T>>& columns, Write write) {
+template <typename T, typename Order, typename Write>
+void case_write_batch::write_runs(std::map<column_key, column<T>>& columns, Order& order,
+                                  Write write) {
   for (auto& [key, source] : columns) {
     const auto& [group, element, position] = key;
     const std::size_t per_cell = source.per_cell;
-    // The put that each cell keeps, by cell: of two puts to one cell the
-    // later comes last in the stable order and is kept.
-    std::vector<std::size_t> kept(source.cells.size());
-    std::iota(kept.begin(), kept.end(), std::size_t{0});
-    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-      return source.cells[a] < source.cells[b];
-    });
-    // Unique from the back: the kept puts end up at the back.
-    const auto last_puts = std::unique(
-        kept.rbegin(), kept.rend(),
-        [&](std::size_t a, std::size_t b) { return source.cells[a] == source.cells[b]; });
-    kept.erase(kept.begin(), last_puts.base());
+    const std::vector<std::size_t>& kept = order.of(source.cells);
     std::size_t i = 0;
     while (i < kept.size()) {
       std::size_t end = i + 1;
@@ -105,30 +126,36 @@ void case_write_batch::put_text_at(std::string_view group, std::string_view elem
 }
 
 void case_write_batch::write(vobex_file& file) {
-  write_runs(texts, [&](const std::string& group, const std::string& element, int position,
-                        int width, int first, int cells, std::vector<std::string> values) {
-    if (position < 0 && width >= 0) {
-      file.write_string_elements(group, element, first, first + cells - 1, 1, width,
-                                 std::move(values));
-    } else if (position < 0) {
-      case_io::write_run_texts(file, group, element, first, cells, std::move(values));
-    } else {
-      case_io::write_run_texts_at(file, group, element, first, position, std::move(values));
-    }
-  });
-  write_runs(ints, [&](const std::string& group, const std::string& element, int position,
-                       int width, int first, int cells, std::vector<int> values) {
-    (void)position;
-    (void)width;
-    case_io::write_run_ints(file, group, element, first, cells, std::move(values));
-  });
-  write_runs(reals, [&](const std::string& group, const std::string& element, int position,
-                        int width, int first, int cells, std::vector<float> values) {
-    (void)width;
-    if (position < 0) {
-      case_io::write_run_reals(file, group, element, first, cells, std::move(values));
-    } else {
-      case_io::write_run_reals_at(file, group, element, first, position, std::move(values));
-    }
-  });
+  put_order order;
+  write_runs(texts, order,
+             [&](const std::string& group, const std::string& element, int position, int width,
+                 int first, int cells, std::vector<std::string> values) {
+               if (position < 0 && width >= 0) {
+                 file.write_string_elements(group, element, first, first + cells - 1, 1, width,
+                                            std::move(values));
+               } else if (position < 0) {
+                 case_io::write_run_texts(file, group, element, first, cells, std::move(values));
+               } else {
+                 case_io::write_run_texts_at(file, group, element, first, position,
+                                             std::move(values));
+               }
+             });
+  write_runs(ints, order,
+             [&](const std::string& group, const std::string& element, int position, int width,
+                 int first, int cells, std::vector<int> values) {
+               (void)position;
+               (void)width;
+               case_io::write_run_ints(file, group, element, first, cells, std::move(values));
+             });
+  write_runs(reals, order,
+             [&](const std::string& group, const std::string& element, int position, int width,
+                 int first, int cells, std::vector<float> values) {
+               (void)width;
+               if (position < 0) {
+                 case_io::write_run_reals(file, group, element, first, cells, std::move(values));
+               } else {
+                 case_io::write_run_reals_at(file, group, element, first, position,
+                                             std::move(values));
+               }
+             });
 }

@@ -47,8 +47,8 @@ class case_write_batch {
   template <typename T>
   static column<T>& put(std::map<column_key, column<T>>& columns, std::string_view group,
                         std::string_view element, int cell, int position, std::vector<T> values);
-  template <typename T, typename Write>
-  static void write_runs(std::map<column_key, column<T>>& columns, Write write);
+  template <typename T, typename Order, typename Write>
+  static void write_runs(std::map<column_key, column<T>>& columns, Order& order, Write write);
 
   std::map<column_key, column<std::string>> texts;
   std::map<column_key, column<int>> ints;

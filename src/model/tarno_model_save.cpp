@@ -104,9 +104,11 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
     // Every component is recalculated; what that changed is touched too.
     re_calculate_hcs();
     state.touched_phys.clear();
+    state.phys_modified.clear();
     for (auto& entry : phys_comps) {
       if (save_state::touched(entry.second)) {
         state.touched_phys.push_back(&entry);
+        state.phys_modified.push_back(entry.second.is_modified());
       }
     }
     return;
@@ -116,7 +118,7 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
   for (std::size_t i = 0; i < state.touched_phys.size(); ++i) {
     tarno_component& component = state.touched_phys[i]->second;
     // A modified component is recalculated even when disused.
-    if (component.get_num_hcs() != 0 && component.is_modified()) {
+    if (component.get_num_hcs() != 0 && state.phys_modified[i]) {
       component.recalculate_hcs(values);
       state.profile_filled[i] = true;
     }

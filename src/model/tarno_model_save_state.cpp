@@ -51,14 +51,19 @@ bool tarno_model::save_state::touched(tarno_item& item) {
 
 template <typename Map>
 void tarno_model::save_state::keep_items(Map& map,
-                                         std::vector<typename Map::value_type*>* touched_list) {
+                                         std::vector<typename Map::value_type*>* touched_list,
+                                         std::vector<bool>* modified_list) {
   for (auto& entry : map) {
     auto& item = entry.second;
-    if (touched_list != nullptr && touched(item)) {
-      touched_list->push_back(&entry);
-    }
     const bool is_new = item.is_new();
+    // Asked once: the test walks the properties of a changed item.
     const bool modified = item.is_modified();
+    if (touched_list != nullptr && (is_new || modified || item.properties.may_have_changed())) {
+      touched_list->push_back(&entry);
+      if (modified_list != nullptr) {
+        modified_list->push_back(modified);
+      }
+    }
     if (!is_new && !modified) {
       continue;
     }
@@ -74,7 +79,7 @@ void tarno_model::save_state::keep_items(Map& map,
 
 tarno_model::save_state tarno_model::capture_save_state() {
   save_state state;
-  state.keep_items(phys_comps, &state.touched_phys);
+  state.keep_items(phys_comps, &state.touched_phys, &state.phys_modified);
   state.keep_items(ctrl_comps, nullptr);
   state.keep_items(nodes, &state.touched_nodes);
   state.keep_items(sig_lines, nullptr);

@@ -34,6 +34,9 @@ struct tarno_model::save_state {
   // whose own flag or properties may have changed. The others write nothing.
   touched_items<tarno_component> touched_phys;
   touched_items<tarno_node> touched_nodes;
+  // Per touched component: whether it was modified when the save began; no
+  // step before its own write changes that.
+  std::vector<bool> phys_modified;
   // Per touched component: its profile was filled by this save's hcs
   // recalculation, which sets no value the profile is made from.
   std::vector<bool> profile_filled;
@@ -46,9 +49,11 @@ struct tarno_model::save_state {
   std::vector<int> free_line_numbers;
 
   // Keeps an item that the save will write, with its modified properties;
-  // lists every touched item in touched when given.
+  // lists every touched item in touched when given, and whether it is
+  // modified in modified_list when given.
   template <typename Map>
-  void keep_items(Map& map, std::vector<typename Map::value_type*>* touched);
+  void keep_items(Map& map, std::vector<typename Map::value_type*>* touched,
+                  std::vector<bool>* modified_list = nullptr);
   // Whether a save has anything to look at in item.
   static bool touched(tarno_item& item);
   // Keeps a property's flags and column keys; always: also when unmodified.

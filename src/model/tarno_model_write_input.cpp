@@ -162,6 +162,8 @@ void tarno_model::save_phys_comp_input(const save_state& state) {
   for (std::size_t i = 0; i < state.touched_phys.size(); ++i) {
     tarno_component& component = state.touched_phys[i]->second;
     const bool filled = i < state.profile_filled.size() && state.profile_filled[i];
+    // As the save began: nothing before this write clears the item's flags,
+    // and the profile's filling only marks what was modified already.
     const int h = component.get_comp_num();
     const bool was_new = component.is_new();
     // Without a changed property neither the profile nor the arrays have
@@ -172,7 +174,7 @@ void tarno_model::save_phys_comp_input(const save_state& state) {
     }
     // A new item is written whole: a reused cell must not keep the deleted
     // item's texts.
-    if (was_new || component.is_modified()) {
+    if (was_new || state.phys_modified[i]) {
       write_phys_descriptive(component, h, batch);
     }
     component.set_new(false);
