@@ -112,30 +112,37 @@ void write_text(vobex_file& file, std::string_view group, std::string_view eleme
                 const std::string& text) {
   write_texts(file, group, element, cell, {text});
 }
+
 void write_texts(vobex_file& file, std::string_view group, std::string_view element, int cell,
                  std::vector<std::string> values) {
   write_run_texts(file, group, element, cell, 1, std::move(values));
 }
+
 void write_int(vobex_file& file, std::string_view group, std::string_view element, int cell,
                int value) {
   write_ints(file, group, element, cell, {value});
 }
+
 void write_ints(vobex_file& file, std::string_view group, std::string_view element, int cell,
                 std::vector<int> values) {
   write_run_ints(file, group, element, cell, 1, std::move(values));
 }
+
 void write_real(vobex_file& file, std::string_view group, std::string_view element, int cell,
                 float value) {
   write_reals(file, group, element, cell, {value});
 }
+
 void write_reals(vobex_file& file, std::string_view group, std::string_view element, int cell,
                  std::vector<float> values) {
   write_run_reals(file, group, element, cell, 1, std::move(values));
 }
+
 void write_real_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
                    int position, float value) {
   write_run_reals_at(file, group, element, cell, position, {value});
 }
+
 void write_text_at(vobex_file& file, std::string_view group, std::string_view element, int cell,
                    int position, const std::string& text) {
   write_run_texts_at(file, group, element, cell, position, {text});
@@ -147,18 +154,21 @@ void write_run_texts(vobex_file& file, std::string_view group, std::string_view 
   file.write_string_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
                              call_width(group, element), std::move(values));
 }
+
 void write_run_ints(vobex_file& file, std::string_view group, std::string_view element, int first,
                     int cells, std::vector<int> values) {
   check_count(group, element, cells, values);
   file.write_int_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
                           std::move(values));
 }
+
 void write_run_reals(vobex_file& file, std::string_view group, std::string_view element, int first,
                      int cells, std::vector<float> values) {
   check_count(group, element, cells, values);
   file.write_float_elements(std::string(group), std::string(element), first, first + cells - 1, 1,
                             std::move(values));
 }
+
 void write_run_reals_at(vobex_file& file, std::string_view group, std::string_view element,
                         int first, int position, std::vector<float> values) {
   const int last = first + static_cast<int>(values.size()) - 1;
@@ -167,6 +177,7 @@ void write_run_reals_at(vobex_file& file, std::string_view group, std::string_vi
   file.write_float_elements(std::string(group), std::string(element), first, last, 1, position + 1,
                             position + 1, 1, {std::move(values)});
 }
+
 void write_run_texts_at(vobex_file& file, std::string_view group, std::string_view element,
                         int first, int position, std::vector<std::string> values) {
   const case_element_layout& layout = layout_of(group, element);

@@ -46,7 +46,11 @@ void tarno_model::save_state::restore_property(const property_flags& flags) {
 }
 
 bool tarno_model::save_state::touched(tarno_item& item) {
-  return item.is_new() || item.is_modified() || item.properties.may_have_changed();
+  return touched(item, item.is_new(), item.is_modified());
+}
+
+bool tarno_model::save_state::touched(tarno_item& item, bool is_new, bool modified) {
+  return is_new || modified || item.properties.may_have_changed();
 }
 
 template <typename Map>
@@ -58,7 +62,7 @@ void tarno_model::save_state::keep_items(Map& map,
     const bool is_new = item.is_new();
     // Asked once: the test walks the properties of a changed item.
     const bool modified = item.is_modified();
-    if (touched_list != nullptr && (is_new || modified || item.properties.may_have_changed())) {
+    if (touched_list != nullptr && touched(item, is_new, modified)) {
       touched_list->push_back(&entry);
       if (modified_list != nullptr) {
         modified_list->push_back(modified);

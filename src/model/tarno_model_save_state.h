@@ -56,6 +56,8 @@ struct tarno_model::save_state {
                   std::vector<bool>* modified_list = nullptr);
   // Whether a save has anything to look at in item.
   static bool touched(tarno_item& item);
+  // The same, with the item's new and modified state already asked.
+  static bool touched(tarno_item& item, bool is_new, bool modified);
   // Keeps a property's flags and column keys; always: also when unmodified.
   void keep_property(tarno_property& property, bool always);
   static void restore_property(const property_flags& flags);
