@@ -78,9 +78,6 @@ class tarno_engine {
   comp_handle_entry& handles_for(const std::string& component, const std::string& quantity,
                                  int& property);
   void require_case(const std::string& component) const;
-  // The texts of a value entry's codes.
-  static void check_value_result(int result, const std::string& component,
-                                 const std::string& quantity);
   static double engine_time(int (*entry)(double*));
   void reset_computation();
 

@@ -186,15 +186,21 @@ const double* engine_session::held(int item, int quantity) const {
   return nullptr;
 }
 
-int engine_session::get_value(int component, int property, double& value) const {
-  const int item = item_of(component);
-  if (item < 0) {
+int engine_session::resolve(int component, int property, value_target& target) const {
+  target.item = item_of(component);
+  if (target.item < 0) {
     return TRN_E_COMPONENT;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
+  target.quantity = quantity_of(target.item, property);
+  return target.quantity < 0 ? TRN_E_QUANTITY : 0;
+}
+
+int engine_session::get_value(int component, int property, double& value) const {
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
+  const auto [item, q] = target;
   const int input = case_->items()[static_cast<std::size_t>(item)].at(q).input;
   if (input >= 0) {
     value = live_[static_cast<std::size_t>(item)].inputs[static_cast<std::size_t>(input)];
@@ -206,14 +212,11 @@ int engine_session::get_value(int component, int property, double& value) const 
 }
 
 int engine_session::set_value(int component, int property, double value) {
-  const int item = item_of(component);
-  if (item < 0) {
-    return TRN_E_COMPONENT;
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
-  }
+  const auto [item, q] = target;
   if (!std::isfinite(value)) {
     return TRN_E_NOT_FINITE;
   }
@@ -241,14 +244,11 @@ int engine_session::set_value(int component, int property, double value) {
 }
 
 int engine_session::get_vector(int component, int property, double* values, int room) const {
-  const int item = item_of(component);
-  if (item < 0) {
-    return TRN_E_COMPONENT;
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
-  }
+  const auto [item, q] = target;
   const flow_model::item& of = case_->items()[static_cast<std::size_t>(item)];
   const int count = flow_model::value_count(of, q);
   if (room < count) {
