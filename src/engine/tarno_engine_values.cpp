@@ -18,7 +18,7 @@ enum class value_entry { get, set, vector };
 
 // The one ladder of the value entries' result codes: the single-value
 // entries say "does not exists", the vector "does not exist"; only the
-// vector knows a room too small.
+// vector knows a room too small, only a set a value refused.
 void check_value_result(int result, value_entry entry, const std::string& component,
                         const std::string& quantity) {
   if (result == 0) {
@@ -33,6 +33,12 @@ void check_value_result(int result, value_entry entry, const std::string& compon
   }
   if (result == TRN_E_ROOM && entry == value_entry::vector) {
     throw std::runtime_error("Storage size to small for returning the vector");
+  }
+  if (result == TRN_E_NOT_FINITE && entry == value_entry::set) {
+    throw std::runtime_error(component + ": " + quantity + " must be finite");
+  }
+  if (result == TRN_E_TIME_STEP && entry == value_entry::set) {
+    throw std::runtime_error(component + ": " + quantity + " must be positive");
   }
   throw std::runtime_error("Unknown error");
 }

@@ -75,6 +75,8 @@ class engine_session {
   // Recomputes from the inputs in force: sums of changed items, set outputs dropped.
   void recompute();
   double general_value(const char* name) const;
+  // The case-wide time step, which must stay positive.
+  bool is_time_step(int item, int quantity) const;
 
   state state_ = state::idle;
   bool steady_computed_ = false;
