@@ -556,3 +556,18 @@ TEST_F(TarnoEngine, LoopToTheEndTimeEndsAfterARefusedTimeStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the attached case's destruction lets it go.
+TEST_F(TarnoEngine, DestroyingAnotherCaseKeepsTheAttachedOne) {
+  attach();
+  engine->run_steady();
+  { engine_test::small_network other("other.tri"); }
+  EXPECT_EQ(tarno_engine_test_peer::model(*engine), &net.model());
+  EXPECT_GT(engine->get_value("P P1", "Head 1"), 0.0);
+  net.destroy();
+  EXPECT_EQ(tarno_engine_test_peer::model(*engine), nullptr);
+}
+
+}  // namespace
