@@ -2,6 +2,7 @@
 // that a run leaves the case file alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -275,13 +276,13 @@ namespace {
 // A value to set that the engine cannot compute with is refused with a code
 // of its own; the value in force and the clock stay as they were.
 TEST_F(TrnEngine, RefusedValuesLeaveTheValueInForce) {
-  ASSERT_EQ(main_init(base_of(net.path())), 0);
-  ASSERT_EQ(TRN_LOAD_DATA(), 0);
-  ASSERT_EQ(TRN_STEADY_DATA_INIT(), 0);
-  ASSERT_EQ(TRN_STEADY_COMP_INIT(), 0);
-  ASSERT_EQ(TRN_STEADY_COMPUTE(), 0);
-  ASSERT_EQ(TRN_STEADY_FINAL(), 0);
-  ASSERT_EQ(TRN_UNSTEADY_INIT(), 0);
+  auto calls = state_entries();
+  calls["TRN_MAIN_INIT"] = [&] { return main_init(base_of(net.path())); };
+  const auto unsteady = std::find_if(kPaths.begin(), kPaths.end(),
+                                     [](const auto& path) { return path.first == "unsteady"; });
+  for (const std::string& call : unsteady->second) {
+    ASSERT_EQ(calls[call](), 0) << call;
+  }
   const int general = TRN_GETCOMPONENTHANDLE("GENERAL", "GENERAL", 7, 7);
   const int time_step = TRN_GETPROPERTYHANDLE(&general, "Time step", 9);
   const int pipe = TRN_GETCOMPONENTHANDLE("P", "P1", 1, 2);
