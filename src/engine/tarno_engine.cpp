@@ -3,9 +3,11 @@
 #include "engine/tarno_engine.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
+#include "model/case_destruction.h"
 #include "model/tarno_model.h"
 #include "tarno_engine/trn_engine.h"
 
@@ -34,9 +36,23 @@ split_path split_case_path(const std::string& path) {
   return {path.substr(0, slash) + "/" + name, name};
 }
 
+// Lets the engine forget its case when the case is destroyed. Trivially
+// destructible, so it stays usable for cases destroyed during exit.
+class case_forgetter final : public case_destruction::listener {
+ public:
+  void case_destroyed(const tarno_model& model) noexcept override {
+    tarno_engine::model_destroyed(&model);
+  }
+};
+
+static_assert(std::is_trivially_destructible_v<case_forgetter>);
+case_forgetter forgetter;
+
 }  // namespace
 
-tarno_engine::tarno_engine() : type_tag(tarno_type_tag(_object_name)) {}
+tarno_engine::tarno_engine() : type_tag(tarno_type_tag(_object_name)) {
+  case_destruction::set_listener(&forgetter);
+}
 
 tarno_engine* tarno_engine::get_instance() {
   if (_instance == nullptr) {
@@ -55,6 +71,9 @@ tarno_engine::~tarno_engine() {
   }
   if (_instance == this) {
     _instance = nullptr;
+    if (case_destruction::get_listener() == &forgetter) {
+      case_destruction::set_listener(nullptr);
+    }
   }
 }
 

@@ -64,8 +64,9 @@ class tarno_engine {
   static tarno_engine* _instance;
   static const std::string_view _object_name;
 
-  // Called by a case being destroyed: an engine attached to it lets it go
-  // (the computation goes on; value calls by name then fail).
+  // Told of a case being destroyed (the engine listens for it from its
+  // construction): an engine attached to it lets it go (the computation
+  // goes on; value calls by name then fail).
   static void model_destroyed(const tarno_model* model) noexcept;
 
  private:
@@ -78,9 +79,6 @@ class tarno_engine {
   comp_handle_entry& handles_for(const std::string& component, const std::string& quantity,
                                  int& property);
   void require_case(const std::string& component) const;
-  // The texts of a value entry's codes.
-  static void check_value_result(int result, const std::string& component,
-                                 const std::string& quantity);
   static double engine_time(int (*entry)(double*));
   void reset_computation();
 

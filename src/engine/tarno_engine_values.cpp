@@ -13,6 +13,36 @@ const std::string general = "GENERAL";
 // Largest element count a vector is sized by.
 constexpr double max_elements = 1000000.0;
 
+// The entry a value access made: each tells a few codes apart.
+enum class value_entry { get, set, vector };
+
+// The one ladder of the value entries' result codes: the single-value
+// entries say "does not exists", the vector "does not exist"; only the
+// vector knows a room too small, only a set a value refused.
+void check_value_result(int result, value_entry entry, const std::string& component,
+                        const std::string& quantity) {
+  if (result == 0) {
+    return;
+  }
+  const char* missing = entry == value_entry::vector ? " does not exist" : " does not exists";
+  if (result == TRN_E_COMPONENT) {
+    throw std::runtime_error(component + missing);
+  }
+  if (result == TRN_E_QUANTITY) {
+    throw std::runtime_error(quantity + missing);
+  }
+  if (result == TRN_E_ROOM && entry == value_entry::vector) {
+    throw std::runtime_error("Storage size to small for returning the vector");
+  }
+  if (result == TRN_E_NOT_FINITE && entry == value_entry::set) {
+    throw std::runtime_error(component + ": " + quantity + " must be finite");
+  }
+  if (result == TRN_E_TIME_STEP && entry == value_entry::set) {
+    throw std::runtime_error(component + ": " + quantity + " must be positive");
+  }
+  throw std::runtime_error("Unknown error");
+}
+
 }  // namespace
 
 void tarno_engine::require_case(const std::string& component) const {
@@ -65,25 +95,13 @@ comp_handle_entry& tarno_engine::handles_for(const std::string& component,
   return entry->second;
 }
 
-void tarno_engine::check_value_result(int result, const std::string& component,
-                                      const std::string& quantity) {
-  if (result == -1) {
-    throw std::runtime_error(component + " does not exists");
-  }
-  if (result == -2) {
-    throw std::runtime_error(quantity + " does not exists");
-  }
-  if (result != 0) {
-    throw std::runtime_error("Unknown error");
-  }
-}
-
 double tarno_engine::get_value(std::string component, std::string quantity) {
   int property = 0;
   const int handle = handles_for(component, quantity, property).handle;
   const std::int32_t count = 1;
   double value = 0.0;
-  check_value_result(TRN_GETVALUES(&handle, &property, &value, &count), component, quantity);
+  check_value_result(TRN_GETVALUES(&handle, &property, &value, &count), value_entry::get, component,
+                     quantity);
   return value;
 }
 
@@ -95,7 +113,8 @@ void tarno_engine::set_value(std::string& component, std::string& quantity, doub
   int property = 0;
   const int handle = handles_for(component, quantity, property).handle;
   const std::int32_t count = 1;
-  check_value_result(TRN_SETVALUES(&handle, &property, &value, &count), component, quantity);
+  check_value_result(TRN_SETVALUES(&handle, &property, &value, &count), value_entry::set, component,
+                     quantity);
 }
 
 void tarno_engine::set_value(tarno_component& component, std::string& quantity, double value) {
@@ -113,19 +132,8 @@ std::vector<double> tarno_engine::get_vector(std::string component, std::string 
   }
   const std::int32_t room = static_cast<std::int32_t>(elements) + 1;
   std::vector<double> values(static_cast<std::size_t>(room), 0.0);
-  const int result = TRN_GETVECTOR(&handle, &property, values.data(), &room);
-  if (result == -1) {
-    throw std::runtime_error(component + " does not exist");
-  }
-  if (result == -2) {
-    throw std::runtime_error(quantity + " does not exist");
-  }
-  if (result == -3) {
-    throw std::runtime_error("Storage size to small for returning the vector");
-  }
-  if (result != 0) {
-    throw std::runtime_error("Unknown error");
-  }
+  check_value_result(TRN_GETVECTOR(&handle, &property, values.data(), &room), value_entry::vector,
+                     component, quantity);
   return values;
 }
 

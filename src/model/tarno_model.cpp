@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
-#include "engine/tarno_engine.h"
 #include "file_access/path_checks.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
 #include "model/case_claims.h"
+#include "model/case_destruction.h"
 #include "model/keyword_list.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
@@ -60,8 +60,8 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
 }
 
 tarno_model::~tarno_model() {
-  // An engine attached to this case must not look it up once it is gone.
-  tarno_engine::model_destroyed(this);
+  // A holder of this case (the engine) must not look it up once it is gone.
+  case_destruction::notify(*this);
   close_quietly();
   case_claims::release(this);
 }

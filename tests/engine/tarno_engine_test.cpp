@@ -367,7 +367,8 @@ TEST_F(TarnoEngine, UnknownNamesAndBadElementCounts) {
   EXPECT_EQ(message_of([&] { engine->get_vector(net.valve(), "Head 1"); }),
             "Pipe element count does not exist");
   std::string c = "P P1", count = "Pipe element count";
-  EXPECT_EQ(message_of([&] { engine->set_value(c, count, std::nan("")); }), "Unknown error");
+  EXPECT_EQ(message_of([&] { engine->set_value(c, count, std::nan("")); }),
+            "P P1: Pipe element count must be finite");
   for (double bad : {-1.0, 2e6}) {
     engine->set_value(c, count, bad);
     EXPECT_EQ(message_of([&] { engine->get_vector(c, "Head"); }),
@@ -490,6 +491,83 @@ TEST_F(TarnoEngine, PropertyLookupOfAnUnknownHandleNamesIt) {
   for (const trn_call& call : trn_test_journal())
     components += call.entry == "TRN_GETCOMPONENTHANDLE";
   EXPECT_EQ(components, 2);  // the test's own and the driver's one
+}
+
+}  // namespace
+
+namespace {
+
+// A value the engine refuses names what was set; the engine stays usable
+// and the value in force is kept.
+TEST_F(TarnoEngine, RefusedValuesNameTheComponentAndQuantity) {
+  attach();
+  engine->run_steady();
+  engine->run_time_step();
+  struct row {
+    std::string component, quantity;
+    double value;
+    std::string error;
+  };
+  const std::string loss = "Local loss coefficient";
+  const std::string valve = net.valve().get_complete_name_spec();
+  const std::vector<row> rows = {
+      {"P P1", loss, std::nan(""), "P P1: Local loss coefficient must be finite"},
+      {"P P1", loss, INFINITY, "P P1: Local loss coefficient must be finite"},
+      {valve, "Head 1", -INFINITY, valve + ": Head 1 must be finite"},
+      {"GENERAL", "Time step", std::nan(""), "GENERAL: Time step must be finite"},
+      {"GENERAL", "Time step", 0.0, "GENERAL: Time step must be positive"},
+      {"GENERAL", "Time step", -0.01, "GENERAL: Time step must be positive"},
+  };
+  for (const row& r : rows) {
+    std::string c = r.component, q = r.quantity;
+    const double before = engine->get_value(c, q);
+    const double clock = engine->get_current_time();
+    EXPECT_EQ(message_of([&] { engine->set_value(c, q, r.value); }), r.error) << r.error;
+    // Again: the second call after a failure fails the same way.
+    EXPECT_EQ(message_of([&] { engine->set_value(c, q, r.value); }), r.error) << r.error;
+    EXPECT_EQ(engine->get_value(c, q), before) << r.error;
+    engine->run_time_step();
+    EXPECT_NEAR(engine->get_current_time() - clock, 0.01, 1e-9) << r.error;
+    engine->set_value(c, q, before);
+  }
+  // By component as by name.
+  std::string q = loss;
+  EXPECT_EQ(message_of([&] { engine->set_value(net.pipe(), q, std::nan("")); }),
+            "P P1: Local loss coefficient must be finite");
+  engine->set_value(net.pipe(), q, 3.0);
+  EXPECT_EQ(engine->get_value(net.pipe(), q), 3.0);
+}
+
+// A loop to the end time ends although a time step of 0 was asked for.
+TEST_F(TarnoEngine, LoopToTheEndTimeEndsAfterARefusedTimeStep) {
+  attach();
+  engine->run_steady();
+  std::string general = "GENERAL", time_step = "Time step", end = "Simulation time";
+  engine->set_value(general, end, 0.05);
+  EXPECT_THROW(engine->set_value(general, time_step, 0.0), std::runtime_error);
+  // Five steps of the saved time step, a sixth for its rounding.
+  int steps = 0;
+  while (engine->get_current_time() < engine->get_end_time() && steps < 100) {
+    engine->run_time_step();
+    ++steps;
+  }
+  EXPECT_GE(steps, 5);
+  EXPECT_LE(steps, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Only the attached case's destruction lets it go.
+TEST_F(TarnoEngine, DestroyingAnotherCaseKeepsTheAttachedOne) {
+  attach();
+  engine->run_steady();
+  { engine_test::small_network other("other.tri"); }
+  EXPECT_EQ(tarno_engine_test_peer::model(*engine), &net.model());
+  EXPECT_GT(engine->get_value("P P1", "Head 1"), 0.0);
+  net.destroy();
+  EXPECT_EQ(tarno_engine_test_peer::model(*engine), nullptr);
 }
 
 }  // namespace

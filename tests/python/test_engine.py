@@ -80,6 +80,35 @@ def test_engine_refusals(engine, run_case):
         engine.run_time_step()
 
 
+@pytest.mark.parametrize("component, quantity, value, message", [
+    ("P 1", "Length", math.nan, "P 1: Length must be finite"),
+    ("P 1", "Length", math.inf, "P 1: Length must be finite"),
+    ("P 1", "Head 1", -math.inf, "P 1: Head 1 must be finite"),
+    ("GENERAL", "Time step", math.nan, "GENERAL: Time step must be finite"),
+    ("GENERAL", "Time step", 0.0, "GENERAL: Time step must be positive"),
+    ("GENERAL", "Time step", -0.5, "GENERAL: Time step must be positive"),
+])
+def test_a_refused_value_names_what_was_set(engine, run_case, component, quantity, value,
+                                            message):
+    engine.initialize_engine(run_case.case)
+    engine.run_steady()
+    before = engine.get_value(component, quantity)
+    start = engine.get_current_time()
+    # Twice: the engine stays usable after a refusal.
+    for _ in range(2):
+        with pytest.raises(RuntimeError, match="^" + message + "$"):
+            engine.set_value(component, quantity, value)
+    assert engine.get_value(component, quantity) == before
+    engine.run_time_step()
+    assert engine.get_current_time() == pytest.approx(start + engine.get_delta_t())
+    assert engine.get_delta_t() > 0
+    if component != "GENERAL":
+        with pytest.raises(RuntimeError, match="^" + message + "$"):
+            engine.set_value(run_case.pipe, quantity, value)
+        engine.set_value(run_case.pipe, quantity, 5.0)
+        assert engine.get_value(run_case.pipe, quantity) == 5.0
+
+
 def test_the_attached_case_lives_until_close_or_the_next_attach(engine, tmp_path, bin_dir):
     case = pytarno.TarnoModel(str(tmp_path / "held.tri"), bin_dir)
     RunCase(case)

@@ -11,6 +11,7 @@ namespace {
 constexpr int kIndexBits = 20;
 constexpr int kIndexMask = (1 << kIndexBits) - 1;
 constexpr int kGenerations = 1 << 10;
+constexpr const char* time_step = "Time step";
 
 int make_handle(int generation, int index) {
   return (generation << kIndexBits) | index;
@@ -105,7 +106,7 @@ int engine_session::unsteady_compute(int step) {
     return TRN_E_ARGUMENT;
   }
   recompute();
-  current_time_ += general_value("Time step") * (step - step_);
+  current_time_ += general_value(time_step) * (step - step_);
   step_ = step;
   return 0;
 }
@@ -186,15 +187,21 @@ const double* engine_session::held(int item, int quantity) const {
   return nullptr;
 }
 
-int engine_session::get_value(int component, int property, double& value) const {
-  const int item = item_of(component);
-  if (item < 0) {
+int engine_session::resolve(int component, int property, value_target& target) const {
+  target.item = item_of(component);
+  if (target.item < 0) {
     return TRN_E_COMPONENT;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
+  target.quantity = quantity_of(target.item, property);
+  return target.quantity < 0 ? TRN_E_QUANTITY : 0;
+}
+
+int engine_session::get_value(int component, int property, double& value) const {
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
+  const auto [item, q] = target;
   const int input = case_->items()[static_cast<std::size_t>(item)].at(q).input;
   if (input >= 0) {
     value = live_[static_cast<std::size_t>(item)].inputs[static_cast<std::size_t>(input)];
@@ -206,16 +213,18 @@ int engine_session::get_value(int component, int property, double& value) const 
 }
 
 int engine_session::set_value(int component, int property, double value) {
-  const int item = item_of(component);
-  if (item < 0) {
-    return TRN_E_COMPONENT;
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
-  }
+  const auto [item, q] = target;
   if (!std::isfinite(value)) {
     return TRN_E_NOT_FINITE;
+  }
+  // The clock moves by the time step: one not positive would never reach
+  // the end time.
+  if (value <= 0.0 && is_time_step(item, q)) {
+    return TRN_E_TIME_STEP;
   }
   live_item& live = live_[static_cast<std::size_t>(item)];
   const int input = case_->items()[static_cast<std::size_t>(item)].at(q).input;
@@ -241,14 +250,11 @@ int engine_session::set_value(int component, int property, double value) {
 }
 
 int engine_session::get_vector(int component, int property, double* values, int room) const {
-  const int item = item_of(component);
-  if (item < 0) {
-    return TRN_E_COMPONENT;
+  value_target target;
+  if (const int result = resolve(component, property, target); result != 0) {
+    return result;
   }
-  const int q = quantity_of(item, property);
-  if (q < 0) {
-    return TRN_E_QUANTITY;
-  }
+  const auto [item, q] = target;
   const flow_model::item& of = case_->items()[static_cast<std::size_t>(item)];
   const int count = flow_model::value_count(of, q);
   if (room < count) {
@@ -284,6 +290,10 @@ void engine_session::recompute() {
   held_items_.clear();
 }
 
+bool engine_session::is_time_step(int item, int quantity) const {
+  return item == 0 && quantity == case_->items()[0].find(time_step);
+}
+
 double engine_session::general_value(const char* name) const {
   const flow_model::item& general = case_->items()[0];
   const int q = general.find(name);
@@ -305,7 +315,7 @@ int engine_session::time(clock which, double& value) const {
       value = current_time_;
       break;
     case clock::delta_t:
-      value = general_value("Time step");
+      value = general_value(time_step);
       break;
   }
   return 0;

@@ -62,12 +62,21 @@ class engine_session {
   // Item index of a handle of this computation, or -1.
   int item_of(int handle) const;
   int quantity_of(int item, int handle) const;
+  // What a value entry's two handles address.
+  struct value_target {
+    int item = -1;
+    int quantity = -1;
+  };
+  // The handles of a value entry: 0, TRN_E_COMPONENT or TRN_E_QUANTITY.
+  int resolve(int component, int property, value_target& target) const;
   double output(int item, int quantity, int point) const;
   // A value set for a non-input quantity and not yet recomputed, or null.
   const double* held(int item, int quantity) const;
   // Recomputes from the inputs in force: sums of changed items, set outputs dropped.
   void recompute();
   double general_value(const char* name) const;
+  // The case-wide time step, which must stay positive.
+  bool is_time_step(int item, int quantity) const;
 
   state state_ = state::idle;
   bool steady_computed_ = false;

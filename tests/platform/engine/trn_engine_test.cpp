@@ -2,6 +2,7 @@
 // that a run leaves the case file alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -266,6 +267,68 @@ TEST_F(TrnEngine, JournalAndOneShotFailure) {
   EXPECT_EQ(journal[3].arguments, "3");
   trn_test_journal_enable(false);
   trn_test_clear_journal();
+}
+
+}  // namespace
+
+namespace {
+
+// A value to set that the engine cannot compute with is refused with a code
+// of its own; the value in force and the clock stay as they were.
+TEST_F(TrnEngine, RefusedValuesLeaveTheValueInForce) {
+  auto calls = state_entries();
+  calls["TRN_MAIN_INIT"] = [&] { return main_init(base_of(net.path())); };
+  const auto unsteady = std::find_if(kPaths.begin(), kPaths.end(),
+                                     [](const auto& path) { return path.first == "unsteady"; });
+  for (const std::string& call : unsteady->second) {
+    ASSERT_EQ(calls[call](), 0) << call;
+  }
+  const int general = TRN_GETCOMPONENTHANDLE("GENERAL", "GENERAL", 7, 7);
+  const int time_step = TRN_GETPROPERTYHANDLE(&general, "Time step", 9);
+  const int pipe = TRN_GETCOMPONENTHANDLE("P", "P1", 1, 2);
+  const int loss = TRN_GETPROPERTYHANDLE(&pipe, "Local loss coefficient", 22);
+  struct row {
+    const char* what;
+    int component, quantity;
+    double value;
+    int code;
+  };
+  const std::vector<row> rows = {
+      {"time step 0", general, time_step, 0.0, TRN_E_TIME_STEP},
+      {"time step -0", general, time_step, -0.0, TRN_E_TIME_STEP},
+      {"time step below 0", general, time_step, -0.01, TRN_E_TIME_STEP},
+      {"time step NaN", general, time_step, std::nan(""), TRN_E_NOT_FINITE},
+      {"time step infinite", general, time_step, INFINITY, TRN_E_NOT_FINITE},
+      {"input NaN", pipe, loss, std::nan(""), TRN_E_NOT_FINITE},
+      {"input -infinite", pipe, loss, -INFINITY, TRN_E_NOT_FINITE},
+      // Only the time step must be positive.
+      {"input 0", pipe, loss, 0.0, 0},
+      {"input below 0", pipe, loss, -1.0, 0},
+  };
+  const int one = 1;
+  int step = 0;
+  for (const row& r : rows) {
+    double before = 0.0, dt = 0.0, t0 = 0.0, t1 = 0.0;
+    ASSERT_EQ(TRN_GETVALUES(&r.component, &r.quantity, &before, &one), 0) << r.what;
+    ASSERT_EQ(TRN_GET_DELTA_T(&dt), 0);
+    EXPECT_EQ(TRN_SETVALUES(&r.component, &r.quantity, &r.value, &one), r.code) << r.what;
+    double after = 0.0;
+    ASSERT_EQ(TRN_GETVALUES(&r.component, &r.quantity, &after, &one), 0) << r.what;
+    EXPECT_EQ(after, r.code == 0 ? r.value : before) << r.what;
+    // The clock moves on by the time step in force.
+    TRN_GET_CURRENT_TIME(&t0);
+    ++step;
+    ASSERT_EQ(TRN_UNSTEADY_COMPUTE(&step), 0) << r.what;
+    TRN_GET_CURRENT_TIME(&t1);
+    EXPECT_NEAR(t1 - t0, dt, 1e-12) << r.what;
+    EXPECT_GT(t1, t0) << r.what;
+  }
+  // A positive time step is taken at once.
+  const double finer = 0.005;
+  EXPECT_EQ(TRN_SETVALUES(&general, &time_step, &finer, &one), 0);
+  double dt = 0.0;
+  ASSERT_EQ(TRN_GET_DELTA_T(&dt), 0);
+  EXPECT_EQ(dt, finer);
 }
 
 }  // namespace

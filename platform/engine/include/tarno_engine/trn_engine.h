@@ -12,8 +12,8 @@
 extern "C" {
 #endif
 
-// Result codes besides 0. The value entries' -1, -2 and -3 are the ones the
-// driver tells apart; the others it reports as unknown errors.
+// Result codes besides 0. The driver tells apart the value entries' -1, -2
+// and -3, and a set's -5 and -9; the others it reports as unknown errors.
 #define TRN_E_COMPONENT (-1)  /* unknown component, or a handle of another computation */
 #define TRN_E_QUANTITY (-2)   /* unknown property handle */
 #define TRN_E_ROOM (-3)       /* vector room too small; property handle: unknown component */
@@ -22,6 +22,7 @@ extern "C" {
 #define TRN_E_STATE (-6)      /* a call out of order */
 #define TRN_E_ARGUMENT (-7)   /* a null pointer, a text whose length is wrong, a bad step */
 #define TRN_E_LOAD (-8)       /* the case or the definitions cannot be read */
+#define TRN_E_TIME_STEP (-9)  /* a time step to set that is not positive */
 
 int TRN_MAIN_INIT(const char* case_base, const char* bin_dir, const char* bin_dir_again,
                   const char* case_name, size_t case_base_length, size_t bin_dir_length,
