@@ -203,6 +203,29 @@ def test_network_built_saved_and_reopened_through_python(network, bin_dir):
     assert reopened.get_components_with_keyword("main") == [pipe]
 
 
+def test_names_set_with_trailing_blanks_are_the_names_the_reopened_case_holds(network, bin_dir):
+    case = network.case
+    renamed = [(network.pipe, "main ", "main"), (network.controller, "ctrl  ", "ctrl"),
+               (network.left, "up ", "up"), (network.steering, " line \0", " line")]
+    for item, given, held in renamed:
+        item.set_name(given)
+        assert item.get_name() == held
+    # Components renamed through their own set_name are found by a scan.
+    assert case.get_component(network.pipe.get_complete_name_spec()) is network.pipe
+    assert case.get_component(network.controller.get_complete_name_spec()) is network.controller
+    names = [item.get_complete_name_spec() for item, _, _ in renamed]
+    case.save_model_input()
+    case.close()
+
+    reopened = pytarno.TarnoModel(case.get_case_path(), bin_dir)
+    pipe = reopened.get_component(names[0])
+    controller = reopened.get_component(names[1])
+    node = reopened.get_node(names[2])
+    line = controller.get_connected_sigline(1, False)[0]
+    assert [item.get_complete_name_spec() for item in (pipe, controller, node, line)] == names
+    assert pipe.get_connected_node(1) is node
+
+
 def test_text_forms_of_the_items_and_their_parts(network):
     line = network.steering.get_complete_name_spec()
     assert [repr(o) for o in (network.pipe, network.left, network.steering)] == [
