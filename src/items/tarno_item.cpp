@@ -40,6 +40,14 @@ char kind_letter(tarno_type kind) {
   return 'X';
 }
 
+// A name as the case file gives it back: its text cells are blank-padded and
+// the reader drops trailing blanks and NULs. Held so in memory, the name a
+// script set is the one lookups find before and after a reopen.
+std::string as_stored(std::string text) {
+  text.erase(text.find_last_not_of(std::string_view(" \0", 2)) + 1);
+  return text;
+}
+
 bool is_table_field(char field) {
   return field == 'N' || field == 'S' || field == 'T';
 }
@@ -91,7 +99,7 @@ tarno_type tarno_item::get_item_type() const {
 
 void tarno_item::set_name(std::string new_name) {
   check_length(new_name, 128, "String is longer than 128 characters: " + new_name);
-  name = std::move(new_name);
+  name = as_stored(std::move(new_name));
   modified = true;
 }
 

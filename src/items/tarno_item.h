@@ -45,6 +45,8 @@ class tarno_item {
   virtual ~tarno_item() = default;
 
   virtual tarno_type get_item_type() const;
+  // Limit 128 on the text given; stored without trailing blanks and NULs, as
+  // the case file gives a name back.
   virtual void set_name(std::string new_name);
   virtual void set_class_name(const std::string& new_class_name);
   virtual void set_comp_key(int new_key);

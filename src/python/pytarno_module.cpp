@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "python/bindings.h"
+#include "python/constructor_guard.h"
 #include "python/module_version.h"
 
 namespace py = pybind11;
@@ -32,6 +33,7 @@ void define_pytarno_module(py::module_& module) {
   pytarno::init_items(module);
   pytarno::init_model(module);
   pytarno::init_engine(module);
+  pytarno::guard_constructors(module);
 }
 
 PyModuleDef module_definition = {

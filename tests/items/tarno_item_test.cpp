@@ -88,6 +88,37 @@ TEST(TarnoItemTest, TextLimitsAcceptTheLimitAndRefuseOneMoreWithoutChange) {
   }
 }
 
+TEST(TarnoItemTest, NamesAreHeldAsTheCaseFileGivesThemBack) {
+  struct name_case {
+    std::string given;
+    std::string held;
+  };
+  const name_case cases[] = {
+      {"pipe ", "pipe"},
+      {"pipe   ", "pipe"},
+      {std::string("pipe \0 ", 7), "pipe"},
+      {" lead", " lead"},
+      {"two words", "two words"},
+      {"   ", ""},
+      {std::string(127, 'a') + " ", std::string(127, 'a')},
+  };
+  for (const name_case& c : cases) {
+    SCOPED_TRACE(c.given);
+    tarno_item item = physical_item();
+    item.reset_modified();
+    item.set_name(c.given);
+    EXPECT_EQ(item.get_name(), c.held);
+    EXPECT_EQ(item.get_complete_name_spec(), "P " + c.held);
+    EXPECT_TRUE(item.is_modified());
+  }
+  // The limit counts the text given, blanks included.
+  tarno_item item = physical_item();
+  const std::string padded = std::string(128, 'a') + " ";
+  EXPECT_EQ(message_of<std::length_error>([&] { item.set_name(padded); }),
+            "String is longer than 128 characters: " + padded);
+  EXPECT_EQ(item.get_name(), "p1");
+}
+
 TEST(TarnoItemTest, KindRefusalsComeBeforeTextChecks) {
   tarno_item control(3, "PID", "PIDCTRL", "PID", "c1", tarno_type::control, "PID controller");
   EXPECT_EQ(message_of<std::runtime_error>([&] { control.set_model_name(""); }),

@@ -203,6 +203,56 @@ def test_network_built_saved_and_reopened_through_python(network, bin_dir):
     assert reopened.get_components_with_keyword("main") == [pipe]
 
 
+def test_names_set_with_trailing_blanks_are_the_names_the_reopened_case_holds(network, bin_dir):
+    case = network.case
+    renamed = [(network.pipe, "main ", "main"), (network.controller, "ctrl  ", "ctrl"),
+               (network.left, "up ", "up"), (network.steering, " line \0", " line")]
+    for item, given, held in renamed:
+        item.set_name(given)
+        assert item.get_name() == held
+    # Components renamed through their own set_name are found by a scan.
+    assert case.get_component(network.pipe.get_complete_name_spec()) is network.pipe
+    assert case.get_component(network.controller.get_complete_name_spec()) is network.controller
+    names = [item.get_complete_name_spec() for item, _, _ in renamed]
+    case.save_model_input()
+    case.close()
+
+    reopened = pytarno.TarnoModel(case.get_case_path(), bin_dir)
+    pipe = reopened.get_component(names[0])
+    controller = reopened.get_component(names[1])
+    node = reopened.get_node(names[2])
+    line = controller.get_connected_sigline(1, False)[0]
+    assert [item.get_complete_name_spec() for item in (pipe, controller, node, line)] == names
+    assert pipe.get_connected_node(1) is node
+
+
+def test_values_are_in_base_units_and_the_factor_gives_the_cases_unit(network, bin_dir):
+    # (property, base value set, its dimension, the template case's unit, its factor)
+    cases = [(network.pipe.get_property("Inner diameter"), 0.5, "diameter", "mm", 1000.0),
+             (network.pipe.get_property("Initial discharge"), 0.25, "discharge", "m3/h", 3600.0),
+             (network.pipe.get_property("Length"), 1000.0, "length", "m", 1.0),
+             (network.case.get_property("Simulation time"), 60.0, "time", "min", 0.0166667)]
+    for prop, value, dimension, unit, factor in cases:
+        prop.set_scalar(value)
+        assert (prop.get_unit_dim(), network.case.get_current_dim(dimension)) == (dimension, unit)
+        assert prop.get_unit_factor() == pytest.approx(factor)
+    network.case.save_model_input()
+    network.case.close()
+    reopened = pytarno.TarnoModel(network.case.get_case_path(), bin_dir)
+    found = [reopened.get_component("P 1").get_property(description)
+             for description in ("Inner diameter", "Initial discharge", "Length")]
+    found.append(reopened.get_property("Simulation time"))
+    for prop, (_, value, dimension, unit, factor) in zip(found, cases):
+        assert prop.get_scalar_float() == value
+        assert reopened.get_current_dim(dimension) == unit
+        assert prop.get_unit_factor() == pytest.approx(factor)
+    # A choice has no dimension and the factor 1.
+    choice = reopened.get_component("P 1").get_property("Geometry input")
+    assert choice.get_unit_factor() == 1.0
+    with pytest.raises(ValueError, match="does not exist$"):
+        reopened.get_current_dim(choice.get_unit_dim())
+
+
 def test_text_forms_of_the_items_and_their_parts(network):
     line = network.steering.get_complete_name_spec()
     assert [repr(o) for o in (network.pipe, network.left, network.steering)] == [

@@ -49,3 +49,11 @@ def test_readme_shows_the_example_whole():
     readme = (SOURCE_DIR / "README.md").read_text()
     example = (SOURCE_DIR / "examples/build_network.py").read_text()
     assert "```python\n" + example + "```" in readme
+
+
+@pytest.mark.parametrize("source, fence", [("CMakeLists.txt", "cmake"),
+                                           ("build_network.cpp", "cpp")])
+def test_readme_shows_the_native_example_whole(source, fence):
+    readme = (SOURCE_DIR / "README.md").read_text()
+    text = (SOURCE_DIR / "examples/native" / source).read_text()
+    assert "```%s\n%s```" % (fence, text) in readme

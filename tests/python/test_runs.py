@@ -2,6 +2,9 @@
 reads them: output times, series and extremes of a pipe (element points
 included) and of a node, messages, the version text, reloads, and results
 bound item by item."""
+import contextlib
+import os
+
 import pytest
 
 import pytarno
@@ -122,6 +125,27 @@ def test_results_dropped_by_the_case_give_the_parts_answer(run_case):
         node_head.get_series()
     case.run_steady()
     assert len(node_head.get_series()) == 1
+
+
+def test_a_save_keeps_the_bound_results_readable_until_the_next_run(run_case):
+    case = run_case.case
+    case.run_steady()
+    head, node_head = head_of(run_case.pipe), head_of(run_case.middle)
+    along, at_node = head.get_series_pipe(), node_head.get_series()
+    output = case.get_case_path()[:-3] + "tro"
+    run_case.pipe.get_property("Inner diameter").set_scalar(0.4)
+    case.save_model_input()
+    assert not os.path.exists(output)
+    gone = pytest.raises(RuntimeError, match="^Tarno output file doesn't exist")
+    for call, outcome in ((case.reload_output, gone), (case.get_tarno_version, gone),
+                          (case.reload_input, contextlib.nullcontext())):
+        with outcome:
+            call()
+        assert head.get_series_pipe() == along and node_head.get_series() == at_node
+        assert node_head.get_extr_max() == at_node[0] and case.get_time_steps() == [0.0]
+    # The next run binds its own results to the same objects.
+    case.run_steady()
+    assert head is head_of(run_case.pipe) and len(head.get_series_pipe()) == len(along)
 
 
 def test_disused_items_are_bound_one_by_one(run_case):

@@ -112,3 +112,87 @@ def test_the_engine_survives_hostile_calls(network, new_case):
             engine.close_engine()
         except RuntimeError:
             pass
+
+
+ITEM_ARGUMENTS = (1, "Pipe", "PIPE", "P", "x", pytarno.physical, "Pipe")
+
+
+class OwnNode(pytarno.TarnoNode):
+    pass
+
+
+class ItemInitOnNode(pytarno.TarnoNode):
+    # Skips TarnoNode.__init__ and reaches TarnoItem's through super.
+    def __init__(self):
+        super(pytarno.TarnoNode, self).__init__(*ITEM_ARGUMENTS)
+
+
+class ItemInitOnLine(pytarno.TarnoSignalLine):
+    def __init__(self):
+        pytarno.TarnoItem.__init__(self, *ITEM_ARGUMENTS)
+
+
+def nearest_bound_class(obj):
+    return next((cls for cls in type(obj).__mro__ if cls.__module__ == "pytarno"), None)
+
+
+def test_every_constructor_refuses_an_object_of_every_other_class(network, tmp_path, bin_dir):
+    made = str(tmp_path / "made.tri")
+    arguments = {
+        pytarno.TarnoType: (1,),
+        pytarno.TarnoItem: ITEM_ARGUMENTS,
+        pytarno.TarnoProperty: (),
+        pytarno.TarnoComponent: (),
+        pytarno.TarnoTable: (),
+        pytarno.TarnoNode: (),
+        pytarno.TarnoSignalLine: (),
+        pytarno.TarnoModel: (made, bin_dir),
+        pytarno.TarnoEngine: (),
+    }
+    objects = [pytarno.TarnoType.node, pytarno.TarnoItem(*ITEM_ARGUMENTS),
+               network.pipe.get_property("Length"), network.pipe, network.controller,
+               network.pipe.get_property("Profile").get_table(), network.left, pytarno.TarnoNode(),
+               network.steering, pytarno.TarnoSignalLine(), network.case,
+               pytarno.TarnoEngine.get_instance(), OwnNode(), object()]
+    shown = [repr(obj) for obj in objects]
+    for cls, args in arguments.items():
+        for obj in objects:
+            if nearest_bound_class(obj) is cls:
+                continue
+            with pytest.raises(TypeError):
+                cls.__init__(obj, *args)
+    # Every object is as it was and every class still constructs its own.
+    assert [repr(obj) for obj in objects] == shown
+    assert network.pipe.get_property("Length").get_description() == "Length"
+    assert repr(pytarno.TarnoItem(*ITEM_ARGUMENTS)) == "<Tarnoitem 'P x'>"
+    assert repr(OwnNode()).startswith("<TarnoNode '")
+    assert not (tmp_path / "made.tri").exists()
+
+
+@pytest.mark.parametrize("make", [
+    lambda: pytarno.TarnoItem.__init__(pytarno.TarnoNode(), *ITEM_ARGUMENTS),
+    lambda: pytarno.TarnoItem.__init__(pytarno.TarnoSignalLine.__new__(pytarno.TarnoSignalLine),
+                                       *ITEM_ARGUMENTS),
+    ItemInitOnNode,
+    ItemInitOnLine,
+])
+def test_the_item_constructor_on_a_subclass_object_raises_pybind11s_self_error(make):
+    for attempt in range(2):
+        with pytest.raises(TypeError, match="called with invalid or missing `self` argument"):
+            make()
+
+
+def test_guarded_constructors_keep_their_name_signature_and_errors():
+    init = pytarno.TarnoItem.__init__
+    assert init.__name__ == "__init__"
+    assert init.__doc__.startswith("__init__(self: pytarno.TarnoItem, arg0: int, arg1: str")
+    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+        pytarno.TarnoItem(1)
+    with pytest.raises(RuntimeError, match="^Invalid call to default constructor of tarno_component$"):
+        pytarno.TarnoComponent()
+
+    class OwnItem(pytarno.TarnoItem):
+        def __init__(self):
+            super().__init__(*ITEM_ARGUMENTS)
+    assert OwnItem().get_complete_name_spec() == "P x"
+    assert OwnNode().get_connected_components() == []
