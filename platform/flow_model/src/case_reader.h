@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_model/saved_items.h"
 #include "vobex_reads.h"
 
 // The records of a case file that the flow model reads, cell by cell, with
@@ -11,8 +12,7 @@
 namespace flow_model {
 
 struct item_record {
-  std::string key, class_key, name;
-  int elements = 0;
+  saved_item saved;
   // The 36 values and statuses of each specification record: for physical
   // components the operational one first, then the common one.
   std::vector<float> values, common_values;
@@ -26,6 +26,7 @@ struct case_records {
 };
 
 case_records read_case_records(const read_only_file& file);
+saved_items read_saved_items(const read_only_file& file);
 
 }  // namespace flow_model
 

@@ -18,6 +18,7 @@
 
 #include "flow_model/flow_case.h"
 #include "flow_model/flow_values.h"
+#include "flow_model/saved_items.h"
 #include "tarno_output/output_writer.h"
 #include "vobex_handle.h"
 
@@ -125,21 +126,13 @@ void take_switch(const std::string& prefix, const std::string& key, const std::s
 }
 
 // Switches are keywords "lomar:..." or "unlomar:..." of components.
-switches read_switches(computation kind, const std::string& input) {
+switches read_switches(computation kind, const flow_model::saved_items& saved) {
   switches out;
   const std::string prefix = std::string(program_name(kind)) + ":";
-  vobex_handle file = vobex_handle::open_read(input);
-  for (const auto& [group, key_element] :
-       {std::pair<std::string, std::string>{"H_COMPONENTS", "H_comp_key"},
-        {"C_COMPONENTS", "C_comp_key"}}) {
-    const int cells = file.max_cell(group);
-    const auto keys = file.texts(group, key_element, cells, 8);
-    const auto keywords = file.texts(group, "Keywords", cells, 50);
-    for (int c = 0; c < cells; ++c) {
-      if (keys[c] == "Free")
-        continue;
-      for (const std::string& keyword : split_keywords(keywords[c])) {
-        take_switch(prefix, keys[c], keyword, out);
+  for (const auto* items : {&saved.physical, &saved.control}) {
+    for (const flow_model::saved_item& item : *items) {
+      for (const std::string& keyword : split_keywords(item.keywords)) {
+        take_switch(prefix, item.key, keyword, out);
       }
     }
   }
@@ -235,7 +228,8 @@ void set_unsteady_status(const std::string& input) {
 }
 
 int compute(computation kind, const arguments& args) {
-  const switches asked = read_switches(kind, args.input);
+  const flow_model::saved_items saved = flow_model::read_saved_items(args.input);
+  const switches asked = read_switches(kind, saved);
   if (asked.signal) {
     std::raise(*asked.signal);
   }
@@ -247,7 +241,7 @@ int compute(computation kind, const arguments& args) {
   }
   const flow_model::flow_case flow = flow_model::flow_case::load(args.input, args.bin_dir);
   const tarno_output::output_layout layout =
-      tarno_output::lay_out_output(args.input, args.bin_dir + "tarnodef.dat");
+      tarno_output::lay_out_output(saved, args.bin_dir + "tarnodef.dat");
   tarno_output::output_run run;
   run.times = output_times(kind, flow.times());
   run.value = row_values(flow, layout);
