@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "flow_errors.h"
 #include "flow_model/flow_case.h"
 
 namespace flow_model {
@@ -71,7 +72,7 @@ std::vector<bool> given_of(const std::vector<std::string>& statuses) {
 // The values and statuses of cell `cell` (1-based) of a record group read
 // whole.
 struct spec_cells {
-  spec_cells(const read_only_file& file, const std::string& group, const std::string& suffix,
+  spec_cells(const vobex_io::handle& file, const std::string& group, const std::string& suffix,
              int cells)
       : values(file.reals(group, "Spec_numval_" + suffix, cells, kPositions)),
         given(given_of(file.texts(group, "Spec_status_" + suffix, cells, kPositions))) {}
@@ -114,9 +115,9 @@ constexpr item_group kPhysical = {"H_COMPONENTS", "H_comp_key", "Class_sort_key"
 constexpr item_group kControl = {"C_COMPONENTS", "C_comp_key", "Class_name"};
 constexpr item_group kNodes = {"H_NODES", "H_node_key", "Class_name"};
 
-std::vector<saved_item> read_items(const read_only_file& file, item_kind kind,
+std::vector<saved_item> read_items(const vobex_io::handle& file, item_kind kind,
                                    const item_group& names) {
-  const int n = file.cells(names.group);
+  const int n = file.max_cell(names.group);
   const auto keys = file.texts(names.group, names.key, n);
   const auto classes = file.texts(names.group, names.class_key, n);
   const auto item_names = file.texts(names.group, "Name", n);
@@ -135,12 +136,12 @@ std::vector<saved_item> read_items(const read_only_file& file, item_kind kind,
   return items;
 }
 
-std::vector<item_record> physical_records(const read_only_file& file,
+std::vector<item_record> physical_records(const vobex_io::handle& file,
                                           const std::vector<saved_item>& items) {
-  const int n = file.cells(kPhysical.group);
+  const int n = file.max_cell(kPhysical.group);
   const auto oper_keys = file.texts(kPhysical.group, "Spec_oper_key", n);
-  const int n_ope = file.cells("H_OPE_SPEC_VAL");
-  const int n_com = file.cells("H_COM_SPEC_VAL");
+  const int n_ope = file.max_cell("H_OPE_SPEC_VAL");
+  const int n_com = file.max_cell("H_COM_SPEC_VAL");
   const auto ope_cells = cells_by_key(file.texts("H_OPE_SPEC_VAL", "Spec_oper_key", n_ope));
   const auto ope_comm = file.texts("H_OPE_SPEC_VAL", "Spec_comm_key", n_ope);
   const auto com_cells = cells_by_key(file.texts("H_COM_SPEC_VAL", "Spec_comm_key", n_com));
@@ -159,10 +160,10 @@ std::vector<item_record> physical_records(const read_only_file& file,
   return out;
 }
 
-std::vector<item_record> simple_records(const read_only_file& file, const char* group,
+std::vector<item_record> simple_records(const vobex_io::handle& file, const char* group,
                                         const std::string& suffix,
                                         const std::vector<saved_item>& items) {
-  const spec_cells specs(file, group, suffix, file.cells(group));
+  const spec_cells specs(file, group, suffix, file.max_cell(group));
   std::vector<item_record> out;
   for (const saved_item& item : items) {
     item_record record{item, {}, {}, {}, {}};
@@ -172,9 +173,10 @@ std::vector<item_record> simple_records(const read_only_file& file, const char* 
   return out;
 }
 
-double last_value(const read_only_file& file, const char* group, const char* element) {
-  const int values = file.value_count(element);
-  if (file.is_integer(element)) {
+double last_value(const vobex_io::handle& file, const char* group, const char* element) {
+  const vobex_io::element_info info = file.element(element);
+  const int values = info.values;
+  if (info.type == "INTEGER") {
     return file.ints(group, element, 1, values).back();
   }
   return file.reals(group, element, 1, values).back();
@@ -189,7 +191,7 @@ bool is_free_cell(item_kind kind, const std::string& key) {
   return kind == item_kind::node ? key == free_key : key.find(free_key) != std::string::npos;
 }
 
-saved_items read_saved_items(const read_only_file& file) {
+saved_items read_saved_items(const vobex_io::handle& file) {
   saved_items items;
   items.physical = read_items(file, item_kind::physical, kPhysical);
   items.control = read_items(file, item_kind::control, kControl);
@@ -198,10 +200,10 @@ saved_items read_saved_items(const read_only_file& file) {
 }
 
 saved_items read_saved_items(const std::string& case_path) {
-  return read_saved_items(read_only_file(case_path));
+  return as_flow_error([&] { return read_saved_items(vobex_io::handle::open_read(case_path)); });
 }
 
-case_records read_case_records(const read_only_file& file) {
+case_records read_case_records(const vobex_io::handle& file) {
   case_records records;
   for (const case_variable& variable : kCaseVariables) {
     records.general.emplace_back(variable.description,

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <vobex/vobex_handle.h>
 #include "flow_model/saved_items.h"
-#include "vobex_reads.h"
 
 // The records of a case file that the flow model reads, cell by cell, with
 // freed cells left out.
@@ -25,8 +25,8 @@ struct case_records {
   std::vector<std::pair<std::string, double>> general;
 };
 
-case_records read_case_records(const read_only_file& file);
-saved_items read_saved_items(const read_only_file& file);
+case_records read_case_records(const vobex_io::handle& file);
+saved_items read_saved_items(const vobex_io::handle& file);
 
 }  // namespace flow_model
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vobex_reads.h"
+#include "flow_errors.h"
 
 namespace flow_model {
 
@@ -23,12 +23,10 @@ int bounded(int count, int most, const std::string& where) {
 }  // namespace
 
 class_list_reader::class_list_reader(const std::string& definitions_path)
-    : file_(std::make_unique<read_only_file>(definitions_path)) {}
-
-class_list_reader::~class_list_reader() = default;
+    : file_(as_flow_error([&] { return vobex_io::handle::open_read(definitions_path); })) {}
 
 void class_list_reader::require(const std::string& group) const {
-  if (!file_->has_group(group)) {
+  if (!file_.has_group(group)) {
     throw flow_error("Class group " + group + " is not in tarnodef.dat");
   }
 }
@@ -44,30 +42,42 @@ static const class_lists& cached(std::map<std::pair<item_kind, std::string>, cla
 }
 
 const class_lists& class_list_reader::physical(const std::string& key) {
-  return cached(classes_, item_kind::physical, key,
-                [this](const std::string& k) { return read_physical(k); });
+  return as_flow_error([&]() -> const class_lists& {
+    return cached(classes_, item_kind::physical, key,
+                  [this](const std::string& k) { return read_physical(k); });
+  });
 }
 
 const class_lists& class_list_reader::control(const std::string& key) {
-  return cached(classes_, item_kind::control, key,
-                [this](const std::string& k) { return read_control(k); });
+  return as_flow_error([&]() -> const class_lists& {
+    return cached(classes_, item_kind::control, key,
+                  [this](const std::string& k) { return read_control(k); });
+  });
 }
 
 const class_lists& class_list_reader::node(const std::string& key) {
-  return cached(classes_, item_kind::node, key,
-                [this](const std::string& k) { return read_node(k); });
+  return as_flow_error([&]() -> const class_lists& {
+    return cached(classes_, item_kind::node, key,
+                  [this](const std::string& k) { return read_node(k); });
+  });
+}
+
+std::vector<global_quantity> class_list_reader::read_quantities() const {
+  const std::string g = "GLOBAL_QUANTITIE";
+  const int n = std::min(file_.int_attribute(g, "N_avail_quants"), file_.max_cell(g));
+  const auto symbols = file_.texts(g, "Quantity_symbol", n);
+  const auto names = file_.texts(g, "Quantity_name", n);
+  const auto postfixes = file_.texts(g, "TRO_postfix", n);
+  std::vector<global_quantity> quantities;
+  for (std::size_t q = 0; q < symbols.size(); ++q) {
+    quantities.push_back({symbols[q], names[q], postfixes[q]});
+  }
+  return quantities;
 }
 
 const global_quantity& class_list_reader::quantity(char symbol) {
   if (!quantities_read_) {
-    const std::string g = "GLOBAL_QUANTITIE";
-    const int n = std::min(file_->int_attribute(g, "N_avail_quants"), file_->cells(g));
-    const auto symbols = file_->texts(g, "Quantity_symbol", n);
-    const auto names = file_->texts(g, "Quantity_name", n);
-    const auto postfixes = file_->texts(g, "TRO_postfix", n);
-    for (std::size_t q = 0; q < symbols.size(); ++q) {
-      quantities_.push_back({symbols[q], names[q], postfixes[q]});
-    }
+    quantities_ = as_flow_error([this] { return read_quantities(); });
     quantities_read_ = true;
   }
   const auto at =
@@ -81,10 +91,10 @@ const global_quantity& class_list_reader::quantity(char symbol) {
 
 std::vector<input_spec> class_list_reader::read_inputs(const std::string& group, int count,
                                                        int common_count, bool with_code) const {
-  count = std::min(count, file_->cells(group));
-  const auto names = file_->texts(group, "Spec_descr", count);
-  const auto fields = file_->texts(group, "Comp_sp_inp_fld", count);
-  const auto codes = with_code ? file_->texts(group, "Comp_spec_code", count)
+  count = std::min(count, file_.max_cell(group));
+  const auto names = file_.texts(group, "Spec_descr", count);
+  const auto fields = file_.texts(group, "Comp_sp_inp_fld", count);
+  const auto codes = with_code ? file_.texts(group, "Comp_spec_code", count)
                                : std::vector<std::string>(names.size());
   std::vector<input_spec> inputs;
   for (int c = 0; c < count; ++c) {
@@ -98,24 +108,24 @@ std::vector<input_spec> class_list_reader::read_inputs(const std::string& group,
 
 std::vector<std::string> class_list_reader::read_outputs(const std::string& group,
                                                          const std::string& attribute) const {
-  const int n = std::min(file_->int_attribute(group, attribute), file_->cells(group));
-  return file_->texts(group, "Spec_descr", std::max(n, 0));
+  const int n = std::min(file_.int_attribute(group, attribute), file_.max_cell(group));
+  return file_.texts(group, "Spec_descr", std::max(n, 0));
 }
 
 class_lists class_list_reader::read_physical(const std::string& key) const {
   const std::string gen = key + "_GEN";
   require(gen);
   class_lists lists;
-  lists.prefix = file_->texts(gen, "Name_prefix", 1)[0];
-  lists.pipe = file_->texts(gen, "Comp_type", 1)[0] == "PIPE";
+  lists.prefix = file_.texts(gen, "Name_prefix", 1)[0];
+  lists.pipe = file_.texts(gen, "Comp_type", 1)[0] == "PIPE";
   const int points =
-      bounded(file_->ints(gen, "H_node_count", 1)[0], kMaxPoints, gen + ": H_node_count");
+      bounded(file_.ints(gen, "H_node_count", 1)[0], kMaxPoints, gen + ": H_node_count");
   const std::string his = key + "_HIS";
-  const int n_com = file_->int_attribute(his, "N_his_com");
-  lists.inputs = read_inputs(his, n_com + file_->int_attribute(his, "N_his_ope"), n_com, true);
+  const int n_com = file_.int_attribute(his, "N_his_com");
+  lists.inputs = read_inputs(his, n_com + file_.int_attribute(his, "N_his_ope"), n_com, true);
   lists.calculated = read_outputs(key + "_HCS", "N_hydr_calc_spec");
-  const auto core = file_->texts(gen, "Glob_core_quant", 1, kMaxPoints);
-  const auto rest = file_->texts(gen, "Glob_rest_quant", 1, kMaxPoints);
+  const auto core = file_.texts(gen, "Glob_core_quant", 1, kMaxPoints);
+  const auto rest = file_.texts(gen, "Glob_rest_quant", 1, kMaxPoints);
   for (int p = 0; p < points; ++p) {
     const std::size_t slot = static_cast<std::size_t>(p);
     lists.point_quantities.push_back(core[slot] + rest[slot]);
@@ -129,10 +139,10 @@ class_lists class_list_reader::read_control(const std::string& key) const {
   const std::string ctr = key + "_CTR";
   require(ctr);
   class_lists lists;
-  lists.prefix = file_->texts(ctr, "Name_prefix", 1)[0];
-  lists.inputs = read_inputs(ctr, file_->int_attribute(ctr, "N_ctr_specs"), 0, false);
+  lists.prefix = file_.texts(ctr, "Name_prefix", 1)[0];
+  lists.inputs = read_inputs(ctr, file_.int_attribute(ctr, "N_ctr_specs"), 0, false);
   lists.channels =
-      bounded(file_->ints(ctr, "N_output_chanl", 1)[0], kMaxChannels, ctr + ": N_output_chanl");
+      bounded(file_.ints(ctr, "N_output_chanl", 1)[0], kMaxChannels, ctr + ": N_output_chanl");
   lists.series = read_outputs(key + "_COS", "N_ctr_out_specs");
   lists.values = read_outputs(key + "_COV", "N_ctr_out_specs");
   return lists;
@@ -142,9 +152,9 @@ class_lists class_list_reader::read_node(const std::string& key) const {
   const std::string nod = key + "_NOD";
   require(nod);
   class_lists lists;
-  lists.prefix = file_->texts(nod, "Name_prefix", 1)[0];
-  lists.inputs = read_inputs(nod, file_->int_attribute(nod, "N_hydr_inp_specs"), 0, false);
-  lists.node_quantities = file_->texts(nod, "Node_outp_quant", 1)[0];
+  lists.prefix = file_.texts(nod, "Name_prefix", 1)[0];
+  lists.inputs = read_inputs(nod, file_.int_attribute(nod, "N_hydr_inp_specs"), 0, false);
+  lists.node_quantities = file_.texts(nod, "Node_outp_quant", 1)[0];
   lists.series = read_outputs(key + "_NOS", "N_hydr_out_specs");
   lists.values = read_outputs(key + "_NOV", "N_hydr_out_specs");
   return lists;

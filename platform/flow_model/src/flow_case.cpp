@@ -4,7 +4,7 @@
 
 #include "case_reader.h"
 #include "class_reader.h"
-#include "vobex_reads.h"
+#include "flow_errors.h"
 
 namespace flow_model {
 
@@ -150,16 +150,18 @@ class case_builder {
 flow_case flow_case::load(const std::string& case_path, const std::string& bin_dir) {
   const std::string definitions_path =
       bin_dir + (bin_dir.empty() || bin_dir.back() == '/' ? "" : "/") + "tarnodef.dat";
-  case_records records;
-  {
-    // The case file is closed before the definitions are opened: nothing
-    // holds it while the class data are read.
-    const read_only_file case_file(case_path);
-    records = read_case_records(case_file);
-  }
-  class_list_reader definitions(definitions_path);
-  class_reader classes(definitions);
-  return case_builder(classes).build(records);
+  return as_flow_error([&] {
+    case_records records;
+    {
+      // The case file is closed before the definitions are opened: nothing
+      // holds it while the class data are read.
+      const vobex_io::handle case_file = vobex_io::handle::open_read(case_path);
+      records = read_case_records(case_file);
+    }
+    class_list_reader definitions(definitions_path);
+    class_reader classes(definitions);
+    return case_builder(classes).build(records);
+  });
 }
 
 int flow_case::find_component(const std::string& prefix, const std::string& name) const {

@@ -3,6 +3,7 @@
 #include "computation_program.h"
 
 #include <sys/stat.h>
+#include <vobex/vobex_handle.h>
 
 #include <cerrno>
 #include <cmath>
@@ -20,7 +21,6 @@
 #include "flow_model/flow_values.h"
 #include "flow_model/saved_items.h"
 #include "tarno_output/output_writer.h"
-#include "vobex_handle.h"
 
 namespace {
 
@@ -204,12 +204,17 @@ std::vector<tarno_output::output_message> previous_steady_messages(const std::st
     return messages;
   }
   try {
-    vobex_handle file = vobex_handle::open_read(output);
+    const vobex_io::handle file = vobex_io::handle::open_read(output);
     const std::string g = "STEADY_MESSAGE";
+    // Texts of other widths than the writer's are another layout's.
+    if (file.element("Message").width != 256 || file.element("Message_class").width != 1 ||
+        file.element("Message_comp_key").width != 8) {
+      return messages;
+    }
     const int n = file.max_cell(g);
-    const auto texts = file.texts(g, "Message", n, 256);
-    const auto classes = file.texts(g, "Message_class", n, 1);
-    const auto keys = file.texts(g, "Message_comp_key", n, 8);
+    const auto texts = file.texts(g, "Message", n);
+    const auto classes = file.texts(g, "Message_class", n);
+    const auto keys = file.texts(g, "Message_comp_key", n);
     const auto times = file.reals(g, "Time", n);
     for (int i = 0; i < n; ++i) {
       messages.push_back({texts[i], classes[i].empty() ? ' ' : classes[i][0], keys[i], times[i]});
@@ -222,8 +227,9 @@ std::vector<tarno_output::output_message> previous_steady_messages(const std::st
 }
 
 void set_unsteady_status(const std::string& input) {
-  vobex_handle file = vobex_handle::open_update(input);
-  file.put_ints("STATUS", "Status_unsteady", {1});
+  vobex_io::handle file = vobex_io::handle::open_update(input);
+  const int done = 1;
+  file.put("STATUS", "Status_unsteady", vobex_io::range::cells(1, 1), &done);
   file.close();
 }
 

@@ -1,8 +1,9 @@
 #ifndef FLOW_MODEL_CLASS_LISTS_H_
 #define FLOW_MODEL_CLASS_LISTS_H_
 
+#include <vobex/vobex_handle.h>
+
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,8 +43,6 @@ struct class_lists {
   std::vector<std::string> series, values;
 };
 
-class read_only_file;
-
 // The classes of the definitions database at a path, each read on first use
 // and kept; the file stays open read-only for the reader's life. flow_error
 // naming the group for a file that cannot be read, a key the definitions
@@ -53,7 +52,6 @@ class class_list_reader {
   explicit class_list_reader(const std::string& definitions_path);
   class_list_reader(const class_list_reader&) = delete;
   class_list_reader& operator=(const class_list_reader&) = delete;
-  ~class_list_reader();
 
   const class_lists& physical(const std::string& key);
   const class_lists& control(const std::string& key);
@@ -62,6 +60,7 @@ class class_list_reader {
   const global_quantity& quantity(char symbol);
 
  private:
+  std::vector<global_quantity> read_quantities() const;
   class_lists read_physical(const std::string& key) const;
   class_lists read_control(const std::string& key) const;
   class_lists read_node(const std::string& key) const;
@@ -71,7 +70,7 @@ class class_list_reader {
                                         const std::string& attribute) const;
   void require(const std::string& group) const;
 
-  std::unique_ptr<read_only_file> file_;
+  vobex_io::handle file_;
   std::map<std::pair<item_kind, std::string>, class_lists> classes_;
   std::vector<global_quantity> quantities_;
   bool quantities_read_ = false;
