@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../model/case_network_support.h"
 #include "../../model/tarno_model_test_support.h"
 #include "chain_case.h"
 #include "flow_model/flow_case.h"
@@ -87,6 +88,11 @@ void every_output_kind(tarno_model& model) {
   model.add_component("Multi species supplier tank", {4.0F, 0.0F});
   model.add_node("Hydraulic node", {5.0F, 0.0F});
   model.add_component("PID controller", {6.0F, 0.0F});
+}
+
+// The round trip tests' network of every class the catalogue offers.
+void every_class(tarno_model& model) {
+  case_network::network_builder(model).build_network();
 }
 
 // The model benchmarks' line of pipes, shorter.
@@ -177,6 +183,8 @@ TEST(StandInOutputBytes, ProgramsAndFlowModelGiveTheBytesTheyGaveBefore) {
        17087883570686345052ULL, 485077237385734116ULL},
       {"every output kind", every_output_kind, 1175911608368935143ULL, 5309154127659427583ULL,
        7977949399884416714ULL, 2528972482351546201ULL},
+      {"every class", every_class, 4396515494892543913ULL, 13620972661136173572ULL,
+       494063067486332369ULL, 11542643734341368133ULL},
       {"pipe chain", pipe_chain, 990303666325338925ULL, 17932491451342393492ULL,
        17998147552029240387ULL, 6682705351732884996ULL},
       {"noded chain", noded_chain, 11673630711330303715ULL, 2191342794277537383ULL,
