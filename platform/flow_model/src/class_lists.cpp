@@ -112,6 +112,13 @@ std::vector<std::string> class_list_reader::read_outputs(const std::string& grou
   return file_.texts(group, "Spec_descr", std::max(n, 0));
 }
 
+// Output series and values: groups key + "_" + letter + "OS" and "OV".
+void class_list_reader::read_series_and_values(class_lists& into, const std::string& key,
+                                               char letter, const std::string& attribute) const {
+  into.series = read_outputs(key + "_" + letter + "OS", attribute);
+  into.values = read_outputs(key + "_" + letter + "OV", attribute);
+}
+
 class_lists class_list_reader::read_physical(const std::string& key) const {
   const std::string gen = key + "_GEN";
   require(gen);
@@ -130,33 +137,34 @@ class_lists class_list_reader::read_physical(const std::string& key) const {
     const std::size_t slot = static_cast<std::size_t>(p);
     lists.point_quantities.push_back(core[slot] + rest[slot]);
   }
-  lists.series = read_outputs(key + "_HOS", "N_hydr_out_specs");
-  lists.values = read_outputs(key + "_HOV", "N_hydr_out_specs");
+  read_series_and_values(lists, key, 'H', "N_hydr_out_specs");
+  return lists;
+}
+
+// Control and node classes: one group holds the prefix and the inputs.
+class_lists class_list_reader::read_head(const std::string& group,
+                                         const std::string& input_count) const {
+  require(group);
+  class_lists lists;
+  lists.prefix = file_.texts(group, "Name_prefix", 1)[0];
+  lists.inputs = read_inputs(group, file_.int_attribute(group, input_count), 0, false);
   return lists;
 }
 
 class_lists class_list_reader::read_control(const std::string& key) const {
   const std::string ctr = key + "_CTR";
-  require(ctr);
-  class_lists lists;
-  lists.prefix = file_.texts(ctr, "Name_prefix", 1)[0];
-  lists.inputs = read_inputs(ctr, file_.int_attribute(ctr, "N_ctr_specs"), 0, false);
+  class_lists lists = read_head(ctr, "N_ctr_specs");
   lists.channels =
       bounded(file_.ints(ctr, "N_output_chanl", 1)[0], kMaxChannels, ctr + ": N_output_chanl");
-  lists.series = read_outputs(key + "_COS", "N_ctr_out_specs");
-  lists.values = read_outputs(key + "_COV", "N_ctr_out_specs");
+  read_series_and_values(lists, key, 'C', "N_ctr_out_specs");
   return lists;
 }
 
 class_lists class_list_reader::read_node(const std::string& key) const {
   const std::string nod = key + "_NOD";
-  require(nod);
-  class_lists lists;
-  lists.prefix = file_.texts(nod, "Name_prefix", 1)[0];
-  lists.inputs = read_inputs(nod, file_.int_attribute(nod, "N_hydr_inp_specs"), 0, false);
+  class_lists lists = read_head(nod, "N_hydr_inp_specs");
   lists.node_quantities = file_.texts(nod, "Node_outp_quant", 1)[0];
-  lists.series = read_outputs(key + "_NOS", "N_hydr_out_specs");
-  lists.values = read_outputs(key + "_NOV", "N_hydr_out_specs");
+  read_series_and_values(lists, key, 'N', "N_hydr_out_specs");
   return lists;
 }
 

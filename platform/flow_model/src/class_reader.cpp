@@ -52,6 +52,20 @@ void add_outputs(class_data& into, const std::vector<std::string>& names) {
   }
 }
 
+// Every class: its prefix and inputs first, its output series and values last.
+class_data with_inputs(const class_lists& lists) {
+  class_data data;
+  data.prefix = lists.prefix;
+  data.pipe = lists.pipe;
+  add_inputs(data, lists.inputs);
+  return data;
+}
+
+void add_series_and_values(class_data& into, const class_lists& lists) {
+  add_outputs(into, lists.series);
+  add_outputs(into, lists.values);
+}
+
 }  // namespace
 
 template <typename Maker>
@@ -102,46 +116,36 @@ void class_reader::add_point_quantities(class_data& into, const std::string& sym
 
 class_data class_reader::make_physical(const std::string& key) {
   const class_lists& lists = lists_.physical(key);
-  class_data data;
-  data.prefix = lists.prefix;
-  data.pipe = lists.pipe;
-  add_inputs(data, lists.inputs);
+  class_data data = with_inputs(lists);
   add_outputs(data, lists.calculated);
   for (std::size_t p = 0; p < lists.point_quantities.size(); ++p) {
     add_point_quantities(data, lists.point_quantities[p], static_cast<int>(p) + 1);
   }
-  add_outputs(data, lists.series);
-  add_outputs(data, lists.values);
+  add_series_and_values(data, lists);
   return data;
 }
 
 class_data class_reader::make_control(const std::string& key) {
   const class_lists& lists = lists_.control(key);
-  class_data data;
-  data.prefix = lists.prefix;
-  add_inputs(data, lists.inputs);
+  class_data data = with_inputs(lists);
   for (int c = 1; c <= lists.channels; ++c) {
     quantity made;
     made.name = lists.channels == 1 ? "Output channel" : "Output channel " + std::to_string(c);
     add_output(data, made);
   }
-  add_outputs(data, lists.series);
-  add_outputs(data, lists.values);
+  add_series_and_values(data, lists);
   return data;
 }
 
 class_data class_reader::make_node(const std::string& key) {
   const class_lists& lists = lists_.node(key);
-  class_data data;
-  data.prefix = lists.prefix;
-  add_inputs(data, lists.inputs);
+  class_data data = with_inputs(lists);
   for (char symbol : lists.node_quantities) {
     quantity made;
     made.name = lists_.quantity(symbol).name;
     add_output(data, made);
   }
-  add_outputs(data, lists.series);
-  add_outputs(data, lists.values);
+  add_series_and_values(data, lists);
   return data;
 }
 

@@ -73,6 +73,13 @@ class definitions_reader {
     }
   }
 
+  // Output series and values: postfixes letter + "OS" and letter + "OV".
+  static void add_series_and_values(output_lists& lists, const flow_model::class_lists& defined,
+                                    char letter) {
+    add_counted(lists, defined.series, std::string(1, letter) + "OS");
+    add_counted(lists, defined.values, std::string(1, letter) + "OV");
+  }
+
   output_lists physical(const std::string& key) {
     const flow_model::class_lists& defined = lists_.physical(key);
     output_lists lists;
@@ -84,8 +91,7 @@ class definitions_reader {
                  quantity.name == "Composition" ? list_kind::composition : list_kind::quantity);
       }
     }
-    add_counted(lists, defined.series, "HOS");
-    add_counted(lists, defined.values, "HOV");
+    add_series_and_values(lists, defined, 'H');
     return lists;
   }
 
@@ -95,8 +101,7 @@ class definitions_reader {
     if (defined.channels > 0) {
       lists.lists.push_back({"CHANNEL", list_kind::counted, defined.channels});
     }
-    add_counted(lists, defined.series, "COS");
-    add_counted(lists, defined.values, "COV");
+    add_series_and_values(lists, defined, 'C');
     return lists;
   }
 
@@ -106,8 +111,7 @@ class definitions_reader {
     for (char s : defined.node_quantities) {
       add_once(lists, lists_.quantity(s).postfix, list_kind::node_quantity);
     }
-    add_counted(lists, defined.series, "NOS");
-    add_counted(lists, defined.values, "NOV");
+    add_series_and_values(lists, defined, 'N');
     return lists;
   }
 

@@ -10,6 +10,7 @@
 #include "file_access/vobex_file.h"
 #include "flow_model/flow_case.h"
 #include "model/tarno_model.h"
+#include "output_kinds_case.h"
 #include "tarno_output/output_writer.h"
 
 namespace {
@@ -22,13 +23,7 @@ const std::string definitions = std::string(TARNO_BIN_DIR) + "tarnodef.dat";
 std::string make_case(const temp_case_dir& dir) {
   const std::string path = dir.path() + "net.tri";
   tarno_model model(path, TARNO_BIN_DIR);
-  model.add_component("Pipe", {0.0F, 0.0F}).set_num_elements(3);
-  model.add_component("Control valve", {1.0F, 0.0F});
-  model.add_component("Fixed head", {2.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {3.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {4.0F, 0.0F});
-  model.add_node("Hydraulic node", {5.0F, 0.0F});
-  model.add_component("PID controller", {6.0F, 0.0F});
+  output_test::add_every_output_kind(model);
   model.save_model_input();
   return path;
 }

@@ -20,6 +20,7 @@
 #include "flow_model/flow_case.h"
 #include "flow_model/flow_values.h"
 #include "model/tarno_model.h"
+#include "output_kinds_case.h"
 
 namespace {
 
@@ -77,17 +78,6 @@ void small_network(tarno_model& model) {
   tarno_component& valve = model.add_component("Control valve", {1.0F, 0.0F});
   model.connect(valve, 1, model.add_node("Hydraulic node", {2.0F, 0.0F}));
   model.add_component("PID controller", {3.0F, 0.0F});
-}
-
-// One item of each output kind, two species.
-void every_output_kind(tarno_model& model) {
-  model.add_component("Pipe", {0.0F, 0.0F}).set_num_elements(3);
-  model.add_component("Control valve", {1.0F, 0.0F});
-  model.add_component("Fixed head", {2.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {3.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {4.0F, 0.0F});
-  model.add_node("Hydraulic node", {5.0F, 0.0F});
-  model.add_component("PID controller", {6.0F, 0.0F});
 }
 
 // The round trip tests' network of every class the catalogue offers.
@@ -181,8 +171,8 @@ TEST(StandInOutputBytes, ProgramsAndFlowModelGiveTheBytesTheyGaveBefore) {
   const run_case cases[] = {
       {"small network", small_network, 9029504915341878399ULL, 4567569179362507785ULL,
        17087883570686345052ULL, 485077237385734116ULL},
-      {"every output kind", every_output_kind, 1175911608368935143ULL, 5309154127659427583ULL,
-       7977949399884416714ULL, 2528972482351546201ULL},
+      {"every output kind", output_test::add_every_output_kind, 1175911608368935143ULL,
+       5309154127659427583ULL, 7977949399884416714ULL, 2528972482351546201ULL},
       {"every class", every_class, 4396515494892543913ULL, 13620972661136173572ULL,
        494063067486332369ULL, 11542643734341368133ULL},
       {"pipe chain", pipe_chain, 990303666325338925ULL, 17932491451342393492ULL,

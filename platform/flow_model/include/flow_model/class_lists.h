@@ -62,6 +62,9 @@ class class_list_reader {
  private:
   std::vector<global_quantity> read_quantities() const;
   class_lists read_physical(const std::string& key) const;
+  class_lists read_head(const std::string& group, const std::string& input_count) const;
+  void read_series_and_values(class_lists& into, const std::string& key, char letter,
+                              const std::string& attribute) const;
   class_lists read_control(const std::string& key) const;
   class_lists read_node(const std::string& key) const;
   std::vector<input_spec> read_inputs(const std::string& group, int count, int common_count,
