@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <vobex/vobex_handle.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -139,6 +140,19 @@ switches read_switches(computation kind, const flow_model::saved_items& saved) {
   return out;
 }
 
+// Output increments from the start to the end time, reaching a whole one
+// that the quotient misses only by the rounding of the case's times: they are
+// 32-bit floats, each within half a unit in the last place of the value
+// meant, so the quotient may fall short of a whole number by up to about
+// 2^-24 of (|start| + |end|) / increment + quotient. Where that reaches half
+// an increment the floats no longer tell the output times apart, and the
+// nearest one is taken.
+double output_increments(const flow_model::case_times& t, double increment) {
+  const double exact = (t.end - t.start) / increment;
+  const double rounding = 0x1p-22 * ((std::fabs(t.start) + std::fabs(t.end)) / increment + exact);
+  return exact + std::clamp(rounding, 1e-6, 0.5);
+}
+
 std::vector<float> output_times(computation kind, const flow_model::case_times& t) {
   if (kind == computation::steady) {
     return {static_cast<float>(t.start)};
@@ -149,7 +163,7 @@ std::vector<float> output_times(computation kind, const flow_model::case_times& 
     throw std::invalid_argument(
         "the case's time step, output increment and end time give no output times");
   }
-  const double count = std::floor((t.end - t.start) / increment + 1e-6) + 1;
+  const double count = std::floor(output_increments(t, increment)) + 1;
   if (count > kMaxOutputTimes) {
     throw std::invalid_argument("the case's time settings give more than 1000000 output times");
   }
