@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <vobex/vobex.h>
+#include <vobex/vobex_handle.h>
 
 namespace tarnodef {
 namespace {
@@ -131,59 +132,34 @@ int width_of(const std::string& element) {
   throw std::logic_error("element not defined: " + element);
 }
 
-// One open file of the library; closes on destruction when not closed.
+// The definitions file being written: the layout's elements and cells, and
+// writes of one cell at a time, where the element's values are the innermost,
+// whole.
 class file_writer {
  public:
-  explicit file_writer(const std::string& path) {
-    check(vobex_create(&fd_, path.c_str()), "create " + path);
-    open_ = true;
-  }
-  ~file_writer() {
-    if (open_)
-      vobex_close(&fd_);
-  }
-  file_writer(const file_writer&) = delete;
-  file_writer& operator=(const file_writer&) = delete;
+  explicit file_writer(const std::string& path) : file_(vobex_io::handle::create(path)) {}
 
-  void close() {
-    open_ = false;
-    check(vobex_close(&fd_), "close");
-  }
+  void close() { file_.close(); }
 
   void define_layout() {
     for (const element_def& e : kElements) {
-      const int dims[1] = {e.values};
-      check(vobex_define_element(&fd_, e.name, e.type, e.type == kText ? e.width : 4,
-                                 e.values > 1 ? 1 : 0, dims, nullptr, nullptr, nullptr),
-            std::string("define element ") + e.name);
+      file_.define_element(e.name, e.type, e.type == kText ? e.width : 4,
+                           e.values > 1 ? std::vector<int>{e.values} : std::vector<int>{});
     }
     for (const cell_def& c : cells()) {
-      check(vobex_define_cell(&fd_, c.name, static_cast<int>(c.elements.size()), c.elements.data()),
-            std::string("define cell ") + c.name);
+      file_.define_cell(c.name, std::vector<std::string>(c.elements.begin(), c.elements.end()));
     }
   }
 
-  void group(const std::string& name, const char* cell) {
-    const int dims[1] = {0};
-    check(vobex_define_group(&fd_, name.c_str(), cell, 1, dims), "define group " + name);
-  }
+  void group(const std::string& name, const char* cell) { file_.define_group(name, cell, {0}); }
 
   void attribute(const std::string& group, const char* name, int value) {
-    check(vobex_put_int_attribute(&fd_, group.c_str(), name, &value),
-          "attribute " + group + "/" + name);
+    file_.put_attribute(group, name, value);
   }
 
-  // One cell at a time: the element's values are then the innermost, whole.
   void text(const std::string& group, const char* element, int cell,
             const std::vector<std::string>& values) {
-    const size_t width = static_cast<size_t>(width_of(element));
-    std::string buffer;
-    for (const std::string& v : values) {
-      if (v.size() > width)
-        throw std::logic_error("unchecked text " + v);
-      buffer += v + std::string(width - v.size(), ' ');
-    }
-    put(group, element, cell, buffer.data());
+    file_.put_texts(group, element, vobex_io::range::cells(cell, cell), width_of(element), values);
   }
   void text(const std::string& group, const char* element, int cell, const std::string& value) {
     text(group, element, cell, std::vector<std::string>{value});
@@ -205,22 +181,10 @@ class file_writer {
 
  private:
   void put(const std::string& group, const char* element, int cell, const void* buffer) {
-    const int index[15] = {cell, cell, 1};
-    const int order[5] = {1, 2, 3, 4, 5};
-    check(vobex_put_elements(&fd_, group.c_str(), element, index, order, buffer),
-          "write " + group + "/" + element);
+    file_.put(group, element, vobex_io::range::cells(cell, cell), buffer);
   }
 
-  static void check(int result, const std::string& what) {
-    if (result == 0)
-      return;
-    char text[VOBEX_ERROR_LEN] = {};
-    vobex_error(0, text);
-    throw std::runtime_error("cannot " + what + ": " + text);
-  }
-
-  int fd_ = 0;
-  bool open_ = false;
+  vobex_io::handle file_;
 };
 
 std::vector<std::string> padded(std::vector<std::string> values, size_t n) {

@@ -4,45 +4,9 @@
 #include <stdexcept>
 
 #include <vobex/vobex.h>
+#include <vobex/vobex_handle.h>
 
 namespace {
-
-// Closes the descriptor on every path out, so that a failure leaves no
-// descriptor of the file open in this process.
-class created_file {
- public:
-  explicit created_file(const std::string& path) : path_(path) {
-    check(vobex_create(&fd_, path.c_str()), "creating the file");
-  }
-  created_file(const created_file&) = delete;
-  created_file& operator=(const created_file&) = delete;
-  ~created_file() {
-    if (open_) {
-      vobex_close(&fd_);
-    }
-  }
-
-  const int* fd() const { return &fd_; }
-
-  void close() {
-    check(vobex_close(&fd_), "closing the file");
-    open_ = false;
-  }
-
-  void check(int result, const std::string& action) const {
-    if (result == VOBEX_OK) {
-      return;
-    }
-    char text[VOBEX_ERROR_LEN] = {};
-    vobex_error(0, text);
-    throw std::runtime_error(path_ + ": " + action + ": " + text);
-  }
-
- private:
-  std::string path_;
-  int fd_ = 0;
-  bool open_ = true;
-};
 
 int library_type(case_value_type type) {
   switch (type) {
@@ -62,7 +26,7 @@ bool same_definition(const case_element_layout& a, const case_element_layout& b)
 
 // Elements are defined once per file: groups that share an element name must
 // agree on its definition, or the cell of one of them would lie.
-void define_elements(created_file& file, std::span<const case_group_layout> layout) {
+void define_elements(vobex_io::handle& file, std::span<const case_group_layout> layout) {
   std::map<std::string_view, const case_element_layout*> defined;
   for (const case_group_layout& group : layout) {
     for (const case_element_layout& element : group.elements) {
@@ -74,33 +38,19 @@ void define_elements(created_file& file, std::span<const case_group_layout> layo
         }
         continue;
       }
-      const std::string name(element.name);
-      const int dims[1] = {element.count};
-      const int ndims = element.count > 1 ? 1 : 0;
-      file.check(vobex_define_element(file.fd(), name.c_str(), library_type(element.type),
-                                      element.width, ndims, dims, nullptr, nullptr, nullptr),
-                 "defining element " + name);
+      file.define_element(std::string(element.name), library_type(element.type), element.width,
+                          element.count > 1 ? std::vector<int>{element.count} : std::vector<int>{});
     }
   }
 }
 
-void define_group(created_file& file, const case_group_layout& group) {
+void define_group(vobex_io::handle& file, const case_group_layout& group) {
   std::vector<std::string> names;
-  std::vector<const char*> pointers;
   for (const case_element_layout& element : group.elements) {
     names.emplace_back(element.name);
   }
-  for (const std::string& name : names) {
-    pointers.push_back(name.c_str());
-  }
-  const std::string cell(group.cell);
-  const std::string name(group.name);
-  file.check(vobex_define_cell(file.fd(), cell.c_str(), static_cast<int>(pointers.size()),
-                               pointers.data()),
-             "defining cell " + cell);
-  const int dims[1] = {group.dimension};
-  file.check(vobex_define_group(file.fd(), name.c_str(), cell.c_str(), 1, dims),
-             "defining group " + name);
+  file.define_cell(std::string(group.cell), names);
+  file.define_group(std::string(group.name), std::string(group.cell), {group.dimension});
 }
 
 // The value laid out for the element of that name in layout: texts cut into
@@ -167,14 +117,10 @@ const void* value_buffer(const template_value& value) {
 
 // Cell 1 alone is addressed; the element's values lie whole and in position
 // order within it.
-void put_value(created_file& file, const template_value& value) {
-  const int index[15] = {1, 1, 1};
-  const int order[5] = {1, 2, 3, 4, 5};
+void put_value(vobex_io::handle& file, const template_value& value) {
   const void* buffer = value_buffer(value);
-  const std::string group(value.group->name);
-  const std::string element(value.element->name);
-  file.check(vobex_put_elements(file.fd(), group.c_str(), element.c_str(), index, order, buffer),
-             "writing " + group + "/" + element);
+  file.put(std::string(value.group->name), std::string(value.element->name),
+           vobex_io::range::cells(1, 1), buffer);
 }
 
 }  // namespace
@@ -186,7 +132,7 @@ void write_template_case(const std::string& path, const std::vector<template_val
   for (const template_value& value : values) {
     laid.push_back(relaid(value, layout));
   }
-  created_file file(path);
+  vobex_io::handle file = vobex_io::handle::create(path);
   define_elements(file, layout);
   for (const case_group_layout& group : layout) {
     define_group(file, group);
@@ -198,11 +144,7 @@ void write_template_case(const std::string& path, const std::vector<template_val
     if (group.count_attribute.empty()) {
       continue;
     }
-    const std::string name(group.name);
-    const std::string attribute(group.count_attribute);
-    const int zero = 0;
-    file.check(vobex_put_int_attribute(file.fd(), name.c_str(), attribute.c_str(), &zero),
-               "writing " + name + "/" + attribute);
+    file.put_attribute(std::string(group.name), std::string(group.count_attribute), 0);
   }
   file.close();
 }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "flow_errors.h"
 #include "flow_model/flow_case.h"
 
 namespace flow_model {
@@ -60,10 +61,6 @@ constexpr case_variable kCaseVariables[] = {
     // clang-format on
 };
 
-bool skipped(const std::string& key) {
-  return key.empty() || key == "Free";
-}
-
 std::vector<bool> given_of(const std::vector<std::string>& statuses) {
   std::vector<bool> given(statuses.size());
   for (std::size_t i = 0; i < statuses.size(); ++i) {
@@ -75,7 +72,7 @@ std::vector<bool> given_of(const std::vector<std::string>& statuses) {
 // The values and statuses of cell `cell` (1-based) of a record group read
 // whole.
 struct spec_cells {
-  spec_cells(const read_only_file& file, const std::string& group, const std::string& suffix,
+  spec_cells(const vobex_io::handle& file, const std::string& group, const std::string& suffix,
              int cells)
       : values(file.reals(group, "Spec_numval_" + suffix, cells, kPositions)),
         given(given_of(file.texts(group, "Spec_status_" + suffix, cells, kPositions))) {}
@@ -107,29 +104,55 @@ int cell_of(const std::unordered_map<std::string, int>& cells, const std::string
   return found->second;
 }
 
-std::vector<item_record> read_physical(const read_only_file& file) {
-  const int n = file.cells("H_COMPONENTS");
-  const auto keys = file.texts("H_COMPONENTS", "H_comp_key", n);
-  const auto classes = file.texts("H_COMPONENTS", "Class_sort_key", n);
-  const auto names = file.texts("H_COMPONENTS", "Name", n);
-  const auto elements = file.ints("H_COMPONENTS", "N_elements", n);
-  const auto oper_keys = file.texts("H_COMPONENTS", "Spec_oper_key", n);
-  const int n_ope = file.cells("H_OPE_SPEC_VAL");
-  const int n_com = file.cells("H_COM_SPEC_VAL");
+// The names of one item group's elements.
+struct item_group {
+  const char* group;
+  const char* key;
+  const char* class_key;
+};
+
+constexpr item_group kPhysical = {"H_COMPONENTS", "H_comp_key", "Class_sort_key"};
+constexpr item_group kControl = {"C_COMPONENTS", "C_comp_key", "Class_name"};
+constexpr item_group kNodes = {"H_NODES", "H_node_key", "Class_name"};
+
+std::vector<saved_item> read_items(const vobex_io::handle& file, item_kind kind,
+                                   const item_group& names) {
+  const int n = file.max_cell(names.group);
+  const auto keys = file.texts(names.group, names.key, n);
+  const auto classes = file.texts(names.group, names.class_key, n);
+  const auto item_names = file.texts(names.group, "Name", n);
+  const auto keywords = file.texts(names.group, "Keywords", n);
+  const auto disused = file.ints(names.group, "Is_disused", n);
+  const auto elements = kind == item_kind::physical ? file.ints(names.group, "N_elements", n)
+                                                    : std::vector<int>(keys.size(), 0);
+  std::vector<saved_item> items;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (is_free_cell(kind, keys[i])) {
+      continue;
+    }
+    items.push_back({keys[i], classes[i], item_names[i], keywords[i], static_cast<int>(i) + 1,
+                     elements[i], disused[i] != 0});
+  }
+  return items;
+}
+
+std::vector<item_record> physical_records(const vobex_io::handle& file,
+                                          const std::vector<saved_item>& items) {
+  const int n = file.max_cell(kPhysical.group);
+  const auto oper_keys = file.texts(kPhysical.group, "Spec_oper_key", n);
+  const int n_ope = file.max_cell("H_OPE_SPEC_VAL");
+  const int n_com = file.max_cell("H_COM_SPEC_VAL");
   const auto ope_cells = cells_by_key(file.texts("H_OPE_SPEC_VAL", "Spec_oper_key", n_ope));
   const auto ope_comm = file.texts("H_OPE_SPEC_VAL", "Spec_comm_key", n_ope);
   const auto com_cells = cells_by_key(file.texts("H_COM_SPEC_VAL", "Spec_comm_key", n_com));
   const spec_cells operational(file, "H_OPE_SPEC_VAL", "his", n_ope);
   const spec_cells common(file, "H_COM_SPEC_VAL", "his", n_com);
   std::vector<item_record> out;
-  for (int c = 0; c < n; ++c) {
-    const std::size_t i = static_cast<std::size_t>(c);
-    if (skipped(keys[i])) {
-      continue;
-    }
-    item_record record{keys[i], classes[i], names[i], elements[i], {}, {}, {}, {}};
-    const int o = cell_of(ope_cells, oper_keys[i], keys[i]);
-    const int m = cell_of(com_cells, ope_comm[static_cast<std::size_t>(o - 1)], keys[i]);
+  for (const saved_item& item : items) {
+    item_record record{item, {}, {}, {}, {}};
+    const std::string& oper_key = oper_keys[static_cast<std::size_t>(item.cell - 1)];
+    const int o = cell_of(ope_cells, oper_key, item.key);
+    const int m = cell_of(com_cells, ope_comm[static_cast<std::size_t>(o - 1)], item.key);
     operational.copy(o, record.values, record.given);
     common.copy(m, record.common_values, record.common_given);
     out.push_back(std::move(record));
@@ -137,29 +160,23 @@ std::vector<item_record> read_physical(const read_only_file& file) {
   return out;
 }
 
-std::vector<item_record> read_simple(const read_only_file& file, const std::string& group,
-                                     const std::string& key_element, const std::string& suffix) {
-  const int n = file.cells(group);
-  const auto keys = file.texts(group, key_element, n);
-  const auto classes = file.texts(group, "Class_name", n);
-  const auto names = file.texts(group, "Name", n);
-  const spec_cells specs(file, group, suffix, n);
+std::vector<item_record> simple_records(const vobex_io::handle& file, const char* group,
+                                        const std::string& suffix,
+                                        const std::vector<saved_item>& items) {
+  const spec_cells specs(file, group, suffix, file.max_cell(group));
   std::vector<item_record> out;
-  for (int c = 0; c < n; ++c) {
-    const std::size_t i = static_cast<std::size_t>(c);
-    if (skipped(keys[i])) {
-      continue;
-    }
-    item_record record{keys[i], classes[i], names[i], 0, {}, {}, {}, {}};
-    specs.copy(c + 1, record.values, record.given);
+  for (const saved_item& item : items) {
+    item_record record{item, {}, {}, {}, {}};
+    specs.copy(item.cell, record.values, record.given);
     out.push_back(std::move(record));
   }
   return out;
 }
 
-double last_value(const read_only_file& file, const char* group, const char* element) {
-  const int values = file.value_count(element);
-  if (file.is_integer(element)) {
+double last_value(const vobex_io::handle& file, const char* group, const char* element) {
+  const vobex_io::element_info info = file.element(element);
+  const int values = info.values;
+  if (info.type == "INTEGER") {
     return file.ints(group, element, 1, values).back();
   }
   return file.reals(group, element, 1, values).back();
@@ -167,15 +184,35 @@ double last_value(const read_only_file& file, const char* group, const char* ele
 
 }  // namespace
 
-case_records read_case_records(const read_only_file& file) {
+bool is_free_cell(item_kind kind, const std::string& key) {
+  static const std::string free_key = "Free";
+  // The loader compares a node's key whole and looks for the text inside a
+  // component's key.
+  return kind == item_kind::node ? key == free_key : key.find(free_key) != std::string::npos;
+}
+
+saved_items read_saved_items(const vobex_io::handle& file) {
+  saved_items items;
+  items.physical = read_items(file, item_kind::physical, kPhysical);
+  items.control = read_items(file, item_kind::control, kControl);
+  items.nodes = read_items(file, item_kind::node, kNodes);
+  return items;
+}
+
+saved_items read_saved_items(const std::string& case_path) {
+  return as_flow_error([&] { return read_saved_items(vobex_io::handle::open_read(case_path)); });
+}
+
+case_records read_case_records(const vobex_io::handle& file) {
   case_records records;
   for (const case_variable& variable : kCaseVariables) {
     records.general.emplace_back(variable.description,
                                  last_value(file, variable.group, variable.element));
   }
-  records.physical = read_physical(file);
-  records.control = read_simple(file, "C_COMPONENTS", "C_comp_key", "cis");
-  records.nodes = read_simple(file, "H_NODES", "H_node_key", "nis");
+  const saved_items items = read_saved_items(file);
+  records.physical = physical_records(file, items.physical);
+  records.control = simple_records(file, kControl.group, "cis", items.control);
+  records.nodes = simple_records(file, kNodes.group, "nis", items.nodes);
   return records;
 }
 

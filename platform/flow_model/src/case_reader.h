@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "vobex_reads.h"
+#include <vobex/vobex_handle.h>
+#include "flow_model/saved_items.h"
 
 // The records of a case file that the flow model reads, cell by cell, with
 // freed cells left out.
 namespace flow_model {
 
 struct item_record {
-  std::string key, class_key, name;
-  int elements = 0;
+  saved_item saved;
   // The 36 values and statuses of each specification record: for physical
   // components the operational one first, then the common one.
   std::vector<float> values, common_values;
@@ -25,7 +25,8 @@ struct case_records {
   std::vector<std::pair<std::string, double>> general;
 };
 
-case_records read_case_records(const read_only_file& file);
+case_records read_case_records(const vobex_io::handle& file);
+saved_items read_saved_items(const vobex_io::handle& file);
 
 }  // namespace flow_model
 

@@ -4,7 +4,7 @@
 
 #include "case_reader.h"
 #include "class_reader.h"
-#include "vobex_reads.h"
+#include "flow_errors.h"
 
 namespace flow_model {
 
@@ -37,13 +37,13 @@ class case_builder {
   flow_case build(const case_records& records) {
     add_general(records.general);
     for (const item_record& r : records.physical) {
-      add(item_kind::physical, r, classes_.physical(r.class_key));
+      add(item_kind::physical, r, classes_.physical(r.saved.class_key));
     }
     for (const item_record& r : records.control) {
-      add(item_kind::control, r, classes_.control(r.class_key));
+      add(item_kind::control, r, classes_.control(r.saved.class_key));
     }
     for (const item_record& r : records.nodes) {
-      add(item_kind::node, r, classes_.node(r.class_key));
+      add(item_kind::node, r, classes_.node(r.saved.class_key));
     }
     return std::move(made_);
   }
@@ -109,18 +109,18 @@ class case_builder {
   void add(item_kind kind, const item_record& record, const class_data& data) {
     item made;
     made.kind = kind;
-    made.key = record.key;
-    made.class_key = record.class_key;
+    made.key = record.saved.key;
+    made.class_key = record.saved.class_key;
     made.prefix = data.prefix;
-    made.name = record.name;
-    made.elements = data.pipe ? record.elements : 0;
+    made.name = record.saved.name;
+    made.elements = data.pipe ? record.saved.elements : 0;
     // Counts size the values along a pipe: a damaged one is refused here.
     if (made.elements < 0 || made.elements > max_elements) {
       throw flow_error("Pipe element count " + std::to_string(made.elements) + " of " +
                        made.prefix + " " + made.name + " is not 0 to " +
                        std::to_string(max_elements));
     }
-    made.list = list_of(kind, record.class_key, data);
+    made.list = list_of(kind, record.saved.class_key, data);
     made.saved.reserve(data.inputs.size());
     for (const input_slot& slot : data.inputs) {
       const auto& values = slot.common ? record.common_values : record.values;
@@ -150,16 +150,18 @@ class case_builder {
 flow_case flow_case::load(const std::string& case_path, const std::string& bin_dir) {
   const std::string definitions_path =
       bin_dir + (bin_dir.empty() || bin_dir.back() == '/' ? "" : "/") + "tarnodef.dat";
-  case_records records;
-  {
-    // The case file is closed before the definitions are opened: nothing
-    // holds it while the class data are read.
-    const read_only_file case_file(case_path);
-    records = read_case_records(case_file);
-  }
-  const read_only_file definitions(definitions_path);
-  class_reader classes(definitions);
-  return case_builder(classes).build(records);
+  return as_flow_error([&] {
+    case_records records;
+    {
+      // The case file is closed before the definitions are opened: nothing
+      // holds it while the class data are read.
+      const vobex_io::handle case_file = vobex_io::handle::open_read(case_path);
+      records = read_case_records(case_file);
+    }
+    class_list_reader definitions(definitions_path);
+    class_reader classes(definitions);
+    return case_builder(classes).build(records);
+  });
 }
 
 int flow_case::find_component(const std::string& prefix, const std::string& name) const {

@@ -3,7 +3,9 @@
 #include "computation_program.h"
 
 #include <sys/stat.h>
+#include <vobex/vobex_handle.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -18,8 +20,8 @@
 
 #include "flow_model/flow_case.h"
 #include "flow_model/flow_values.h"
+#include "flow_model/saved_items.h"
 #include "tarno_output/output_writer.h"
-#include "vobex_handle.h"
 
 namespace {
 
@@ -125,25 +127,30 @@ void take_switch(const std::string& prefix, const std::string& key, const std::s
 }
 
 // Switches are keywords "lomar:..." or "unlomar:..." of components.
-switches read_switches(computation kind, const std::string& input) {
+switches read_switches(computation kind, const flow_model::saved_items& saved) {
   switches out;
   const std::string prefix = std::string(program_name(kind)) + ":";
-  vobex_handle file = vobex_handle::open_read(input);
-  for (const auto& [group, key_element] :
-       {std::pair<std::string, std::string>{"H_COMPONENTS", "H_comp_key"},
-        {"C_COMPONENTS", "C_comp_key"}}) {
-    const int cells = file.max_cell(group);
-    const auto keys = file.texts(group, key_element, cells, 8);
-    const auto keywords = file.texts(group, "Keywords", cells, 50);
-    for (int c = 0; c < cells; ++c) {
-      if (keys[c] == "Free")
-        continue;
-      for (const std::string& keyword : split_keywords(keywords[c])) {
-        take_switch(prefix, keys[c], keyword, out);
+  for (const auto* items : {&saved.physical, &saved.control}) {
+    for (const flow_model::saved_item& item : *items) {
+      for (const std::string& keyword : split_keywords(item.keywords)) {
+        take_switch(prefix, item.key, keyword, out);
       }
     }
   }
   return out;
+}
+
+// Output increments from the start to the end time, reaching a whole one
+// that the quotient misses only by the rounding of the case's times: they are
+// 32-bit floats, each within half a unit in the last place of the value
+// meant, so the quotient may fall short of a whole number by up to about
+// 2^-24 of (|start| + |end|) / increment + quotient. Where that reaches half
+// an increment the floats no longer tell the output times apart, and the
+// nearest one is taken.
+double output_increments(const flow_model::case_times& t, double increment) {
+  const double exact = (t.end - t.start) / increment;
+  const double rounding = 0x1p-22 * ((std::fabs(t.start) + std::fabs(t.end)) / increment + exact);
+  return exact + std::clamp(rounding, 1e-6, 0.5);
 }
 
 std::vector<float> output_times(computation kind, const flow_model::case_times& t) {
@@ -156,7 +163,7 @@ std::vector<float> output_times(computation kind, const flow_model::case_times& 
     throw std::invalid_argument(
         "the case's time step, output increment and end time give no output times");
   }
-  const double count = std::floor((t.end - t.start) / increment + 1e-6) + 1;
+  const double count = std::floor(output_increments(t, increment)) + 1;
   if (count > kMaxOutputTimes) {
     throw std::invalid_argument("the case's time settings give more than 1000000 output times");
   }
@@ -211,12 +218,17 @@ std::vector<tarno_output::output_message> previous_steady_messages(const std::st
     return messages;
   }
   try {
-    vobex_handle file = vobex_handle::open_read(output);
+    const vobex_io::handle file = vobex_io::handle::open_read(output);
     const std::string g = "STEADY_MESSAGE";
+    // Texts of other widths than the writer's are another layout's.
+    if (file.element("Message").width != 256 || file.element("Message_class").width != 1 ||
+        file.element("Message_comp_key").width != 8) {
+      return messages;
+    }
     const int n = file.max_cell(g);
-    const auto texts = file.texts(g, "Message", n, 256);
-    const auto classes = file.texts(g, "Message_class", n, 1);
-    const auto keys = file.texts(g, "Message_comp_key", n, 8);
+    const auto texts = file.texts(g, "Message", n);
+    const auto classes = file.texts(g, "Message_class", n);
+    const auto keys = file.texts(g, "Message_comp_key", n);
     const auto times = file.reals(g, "Time", n);
     for (int i = 0; i < n; ++i) {
       messages.push_back({texts[i], classes[i].empty() ? ' ' : classes[i][0], keys[i], times[i]});
@@ -229,13 +241,15 @@ std::vector<tarno_output::output_message> previous_steady_messages(const std::st
 }
 
 void set_unsteady_status(const std::string& input) {
-  vobex_handle file = vobex_handle::open_update(input);
-  file.put_ints("STATUS", "Status_unsteady", {1});
+  vobex_io::handle file = vobex_io::handle::open_update(input);
+  const int done = 1;
+  file.put("STATUS", "Status_unsteady", vobex_io::range::cells(1, 1), &done);
   file.close();
 }
 
 int compute(computation kind, const arguments& args) {
-  const switches asked = read_switches(kind, args.input);
+  const flow_model::saved_items saved = flow_model::read_saved_items(args.input);
+  const switches asked = read_switches(kind, saved);
   if (asked.signal) {
     std::raise(*asked.signal);
   }
@@ -247,7 +261,7 @@ int compute(computation kind, const arguments& args) {
   }
   const flow_model::flow_case flow = flow_model::flow_case::load(args.input, args.bin_dir);
   const tarno_output::output_layout layout =
-      tarno_output::lay_out_output(args.input, args.bin_dir + "tarnodef.dat");
+      tarno_output::lay_out_output(saved, args.bin_dir + "tarnodef.dat");
   tarno_output::output_run run;
   run.times = output_times(kind, flow.times());
   run.value = row_values(flow, layout);

@@ -4,14 +4,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "flow_model/class_lists.h"
 #include "tarno_output/output_writer.h"
-#include "vobex_handle.h"
 
 namespace tarno_output {
 
 namespace {
 
-constexpr int kMaxPoints = 4;
 constexpr int kNameLimit = 16;
 // The multi-species supplier tank: each one adds a species to the case.
 const std::string species_tank_key = "TNK1_MS2";
@@ -23,24 +22,9 @@ struct class_list {
   list_kind kind;
   int count = 0;  // counted lists only
 };
-struct class_lists {
+struct output_lists {
   int points = 0;
   std::vector<class_list> lists;
-};
-
-struct quantity_table {
-  std::vector<std::string> symbols;
-  std::vector<std::string> names;
-  std::vector<std::string> postfixes;
-
-  int find(char symbol) const {
-    for (std::size_t q = 0; q < symbols.size(); ++q) {
-      if (!symbols[q].empty() && symbols[q][0] == symbol) {
-        return static_cast<int>(q);
-      }
-    }
-    return -1;
-  }
 };
 
 void check_names(const std::string& class_key, const std::string& postfix) {
@@ -52,24 +36,19 @@ void check_names(const std::string& class_key, const std::string& postfix) {
   }
 }
 
+// The output lists of each class, from the definitions' class lists.
 class definitions_reader {
  public:
-  explicit definitions_reader(const std::string& path) : file_(vobex_handle::open_read(path)) {
-    const std::string g = "GLOBAL_QUANTITIE";
-    const int n = file_.int_attribute(g, "N_avail_quants");
-    quantities_.symbols = file_.texts(g, "Quantity_symbol", n, 1);
-    quantities_.names = file_.texts(g, "Quantity_name", n, 30);
-    quantities_.postfixes = file_.texts(g, "TRO_postfix", n, 11);
-  }
+  explicit definitions_reader(const std::string& path) : lists_(path) {}
 
-  const class_lists& lists_of(item_kind kind, const std::string& key) {
+  const output_lists& lists_of(item_kind kind, const std::string& key) {
     auto found = cache_.find({static_cast<int>(kind), key});
     if (found != cache_.end()) {
       return found->second;
     }
-    class_lists made = kind == item_kind::physical  ? physical(key)
-                       : kind == item_kind::control ? control(key)
-                                                    : node(key);
+    output_lists made = kind == item_kind::physical  ? physical(key)
+                        : kind == item_kind::control ? control(key)
+                                                     : node(key);
     for (const class_list& list : made.lists) {
       check_names(key, list.postfix);
     }
@@ -78,20 +57,7 @@ class definitions_reader {
   }
 
  private:
-  const std::string& postfix_of(char symbol, const std::string& key) const {
-    const int q = quantities_.find(symbol);
-    if (q < 0) {
-      throw std::runtime_error("class " + key + ": no quantity of symbol " +
-                               std::string(1, symbol));
-    }
-    return quantities_.postfixes[static_cast<std::size_t>(q)];
-  }
-
-  bool is_composition(char symbol) const {
-    return quantities_.names[static_cast<std::size_t>(quantities_.find(symbol))] == "Composition";
-  }
-
-  static void add_once(class_lists& lists, const std::string& postfix, list_kind kind) {
+  static void add_once(output_lists& lists, const std::string& postfix, list_kind kind) {
     for (const class_list& list : lists.lists) {
       if (list.postfix == postfix) {
         return;
@@ -100,81 +66,63 @@ class definitions_reader {
     lists.lists.push_back({postfix, kind, 0});
   }
 
-  void add_counted(class_lists& lists, const std::string& group, const std::string& attribute,
-                   const std::string& postfix) {
-    const int n = file_.int_attribute(group, attribute);
-    if (n > 0) {
-      lists.lists.push_back({postfix, list_kind::counted, n});
+  static void add_counted(output_lists& lists, const std::vector<std::string>& specifications,
+                          const std::string& postfix) {
+    if (!specifications.empty()) {
+      lists.lists.push_back({postfix, list_kind::counted, static_cast<int>(specifications.size())});
     }
   }
 
-  class_lists physical(const std::string& key) {
-    const std::string gen = key + "_GEN";
-    const auto core = file_.cell_texts(gen, "Glob_core_quant", kMaxPoints, 8);
-    const auto rest = file_.cell_texts(gen, "Glob_rest_quant", kMaxPoints, 8);
-    class_lists lists;
-    lists.points = file_.ints(gen, "H_node_count", 1)[0];
-    if (lists.points < 0 || lists.points > kMaxPoints) {
-      throw std::runtime_error(gen + ": H_node_count is not 0 to 4");
-    }
-    for (int p = 0; p < lists.points; ++p) {
-      for (char s : core[static_cast<std::size_t>(p)] + rest[static_cast<std::size_t>(p)]) {
-        add_once(lists, postfix_of(s, key),
-                 is_composition(s) ? list_kind::composition : list_kind::quantity);
+  // Output series and values: postfixes letter + "OS" and letter + "OV".
+  static void add_series_and_values(output_lists& lists, const flow_model::class_lists& defined,
+                                    char letter) {
+    add_counted(lists, defined.series, std::string(1, letter) + "OS");
+    add_counted(lists, defined.values, std::string(1, letter) + "OV");
+  }
+
+  output_lists physical(const std::string& key) {
+    const flow_model::class_lists& defined = lists_.physical(key);
+    output_lists lists;
+    lists.points = static_cast<int>(defined.point_quantities.size());
+    for (const std::string& symbols : defined.point_quantities) {
+      for (char s : symbols) {
+        const flow_model::global_quantity& quantity = lists_.quantity(s);
+        add_once(lists, quantity.postfix,
+                 quantity.name == "Composition" ? list_kind::composition : list_kind::quantity);
       }
     }
-    add_counted(lists, key + "_HOS", "N_hydr_out_specs", "HOS");
-    add_counted(lists, key + "_HOV", "N_hydr_out_specs", "HOV");
+    add_series_and_values(lists, defined, 'H');
     return lists;
   }
 
-  class_lists control(const std::string& key) {
-    class_lists lists;
-    const int channels = file_.ints(key + "_CTR", "N_output_chanl", 1)[0];
-    if (channels > 0) {
-      lists.lists.push_back({"CHANNEL", list_kind::counted, channels});
+  output_lists control(const std::string& key) {
+    const flow_model::class_lists& defined = lists_.control(key);
+    output_lists lists;
+    if (defined.channels > 0) {
+      lists.lists.push_back({"CHANNEL", list_kind::counted, defined.channels});
     }
-    add_counted(lists, key + "_COS", "N_ctr_out_specs", "COS");
-    add_counted(lists, key + "_COV", "N_ctr_out_specs", "COV");
+    add_series_and_values(lists, defined, 'C');
     return lists;
   }
 
-  class_lists node(const std::string& key) {
-    class_lists lists;
-    const std::string symbols = file_.texts(key + "_NOD", "Node_outp_quant", 1, 16)[0];
-    for (char s : symbols) {
-      add_once(lists, postfix_of(s, key), list_kind::node_quantity);
+  output_lists node(const std::string& key) {
+    const flow_model::class_lists& defined = lists_.node(key);
+    output_lists lists;
+    for (char s : defined.node_quantities) {
+      add_once(lists, lists_.quantity(s).postfix, list_kind::node_quantity);
     }
-    add_counted(lists, key + "_NOS", "N_hydr_out_specs", "NOS");
-    add_counted(lists, key + "_NOV", "N_hydr_out_specs", "NOV");
+    add_series_and_values(lists, defined, 'N');
     return lists;
   }
 
-  vobex_handle file_;
-  quantity_table quantities_;
-  std::map<std::pair<int, std::string>, class_lists> cache_;
+  flow_model::class_list_reader lists_;
+  std::map<std::pair<int, std::string>, output_lists> cache_;
 };
 
-// Item cells of one group whose key is not free.
-void read_items(const vobex_handle& file, item_kind kind, const std::string& group,
-                const std::string& key_element, const std::string& class_element,
-                std::vector<output_item>& items) {
-  const int cells = file.max_cell(group);
-  if (cells <= 0) {
-    return;
-  }
-  const auto keys = file.texts(group, key_element, cells, 8);
-  const auto classes = file.texts(group, class_element, cells, 8);
-  const auto disused = file.ints(group, "Is_disused", cells);
-  std::vector<int> elements(static_cast<std::size_t>(cells), 0);
-  if (kind == item_kind::physical) {
-    elements = file.ints(group, "N_elements", cells);
-  }
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].empty() || keys[i].find("Free") != std::string::npos) {
-      continue;
-    }
-    items.push_back({kind, keys[i], classes[i], 0, std::max(elements[i], 0), disused[i] != 0});
+void add_items(const std::vector<flow_model::saved_item>& saved, item_kind kind,
+               std::vector<output_item>& items) {
+  for (const flow_model::saved_item& item : saved) {
+    items.push_back({kind, item.key, item.class_key, 0, std::max(item.elements, 0), item.disused});
   }
 }
 
@@ -216,14 +164,15 @@ int quantity_rows(int points, int elements) {
 }  // namespace
 
 output_layout lay_out_output(const std::string& case_path, const std::string& definitions_path) {
+  return lay_out_output(flow_model::read_saved_items(case_path), definitions_path);
+}
+
+output_layout lay_out_output(const flow_model::saved_items& saved,
+                             const std::string& definitions_path) {
   output_layout layout;
-  {
-    const vobex_handle file = vobex_handle::open_read(case_path);
-    read_items(file, item_kind::physical, "H_COMPONENTS", "H_comp_key", "Class_sort_key",
-               layout.items);
-    read_items(file, item_kind::node, "H_NODES", "H_node_key", "Class_name", layout.items);
-    read_items(file, item_kind::control, "C_COMPONENTS", "C_comp_key", "Class_name", layout.items);
-  }
+  add_items(saved.physical, item_kind::physical, layout.items);
+  add_items(saved.nodes, item_kind::node, layout.items);
+  add_items(saved.control, item_kind::control, layout.items);
   definitions_reader definitions(definitions_path);
   for (output_item& item : layout.items) {
     item.points = definitions.lists_of(item.kind, item.class_key).points;

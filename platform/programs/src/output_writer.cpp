@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vobex/vobex.h>
+#include <vobex/vobex_handle.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +12,6 @@
 #include <stdexcept>
 
 #include "tarno_output/output_writer.h"
-#include "vobex_handle.h"
 
 namespace tarno_output {
 
@@ -30,6 +30,40 @@ std::string index_element(const std::string& postfix) {
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return name;
+}
+
+// Writes of cells 1 to n of a one-valued element; none for no values.
+void put_cells(vobex_io::handle& file, const std::string& group, const std::string& element,
+               std::size_t cells, const void* values) {
+  if (cells > 0) {
+    file.put(group, element, vobex_io::range::cells(1, static_cast<int>(cells)), values);
+  }
+}
+
+void put_ints(vobex_io::handle& file, const std::string& group, const std::string& element,
+              const std::vector<int>& values) {
+  put_cells(file, group, element, values.size(), values.data());
+}
+
+void put_reals(vobex_io::handle& file, const std::string& group, const std::string& element,
+               const std::vector<float>& values) {
+  put_cells(file, group, element, values.size(), values.data());
+}
+
+void put_texts(vobex_io::handle& file, const std::string& group, const std::string& element,
+               int width, const std::vector<std::string>& texts) {
+  if (!texts.empty()) {
+    file.put_texts(group, element, vobex_io::range::cells(1, static_cast<int>(texts.size())), width,
+                   texts);
+  }
+}
+
+// Cells (1..rows) x (1..columns), the first index fastest in values.
+void put_grid(vobex_io::handle& file, const std::string& group, const std::string& element,
+              int rows, int columns, const float* values) {
+  if (rows > 0 && columns > 0) {
+    file.put(group, element, vobex_io::range::cells(1, rows).then(columns), values);
+  }
 }
 
 // First row (1-based) of each item in each group: species 1 for composition.
@@ -80,13 +114,13 @@ void check_run(const output_layout& layout, const output_run& run) {
 
 class output_file_writer {
  public:
-  output_file_writer(const output_layout& layout, const output_run& run, vobex_handle& file)
+  output_file_writer(const output_layout& layout, const output_run& run, vobex_io::handle& file)
       : layout_(layout), run_(run), file_(file), first_(first_rows_of(layout)) {}
 
   void write() {
     define();
     file_.put_attribute("OUTPUT_TIME", "N_timesteps", static_cast<int>(run_.times.size()));
-    file_.put_reals("OUTPUT_TIME", "Value", run_.times);
+    put_reals(file_, "OUTPUT_TIME", "Value", run_.times);
     for (const auto& [postfix, rows] : layout_.groups) {
       write_values(postfix, rows);
     }
@@ -95,17 +129,17 @@ class output_file_writer {
     write_control_index();
     write_messages("STEADY_MESSAGE", run_.steady_messages);
     write_messages("UNSTEADY_MESSAGE", run_.unsteady_messages);
-    file_.put_texts("TARNO", version_element, version_width, {run_.version});
+    put_texts(file_, "TARNO", version_element, version_width, {run_.version});
   }
 
  private:
   void define() {
     file_.define_element(version_element, VOBEX_TYPE_TEXT, version_width);
     file_.define_cell("TARNO_CELL", {version_element});
-    file_.define_group("TARNO", "TARNO_CELL", 1);
+    file_.define_group("TARNO", "TARNO_CELL", {0});
     file_.define_element("Value", VOBEX_TYPE_REAL, 0);
     file_.define_cell(value_cell, {"Value"});
-    file_.define_group("OUTPUT_TIME", value_cell, 1);
+    file_.define_group("OUTPUT_TIME", value_cell, {0});
     const std::vector<std::string> extremes = {"T_Value_max", "T_Value_min", "Value_max",
                                                "Value_min"};
     for (const std::string& name : extremes) {
@@ -113,8 +147,8 @@ class output_file_writer {
     }
     file_.define_cell(extreme_cell, extremes);
     for (const auto& group : layout_.groups) {
-      file_.define_group("OUTP_" + group.first, value_cell, 2);
-      file_.define_group("EXTR_" + group.first, extreme_cell, 2);
+      file_.define_group("OUTP_" + group.first, value_cell, {0, 0});
+      file_.define_group("EXTR_" + group.first, extreme_cell, {0, 0});
     }
     define_index_groups();
     const std::vector<std::string> message = {"Message", "Message_class", "Message_comp_key",
@@ -124,8 +158,8 @@ class output_file_writer {
     file_.define_element("Message_comp_key", VOBEX_TYPE_TEXT, key_width);
     file_.define_element("Time", VOBEX_TYPE_REAL, 0);
     file_.define_cell("MESSAGE_CELL", message);
-    file_.define_group("STEADY_MESSAGE", "MESSAGE_CELL", 1);
-    file_.define_group("UNSTEADY_MESSAGE", "MESSAGE_CELL", 1);
+    file_.define_group("STEADY_MESSAGE", "MESSAGE_CELL", {0});
+    file_.define_group("UNSTEADY_MESSAGE", "MESSAGE_CELL", {0});
   }
 
   void define_index_groups() {
@@ -146,9 +180,9 @@ class output_file_writer {
       file_.define_cell(cell, elements);
     };
     index_cell("H_COMP_NDX_CELL", "H_comp_key", postfixes_of(layout_, item_kind::physical));
-    file_.define_group("H_COMP_INDEX", "H_COMP_NDX_CELL", 1);
+    file_.define_group("H_COMP_INDEX", "H_COMP_NDX_CELL", {0});
     index_cell("H_NODE_NDX_CELL", "H_node_key", postfixes_of(layout_, item_kind::node));
-    file_.define_group("H_NODE_INDEX", "H_NODE_NDX_CELL", 1);
+    file_.define_group("H_NODE_INDEX", "H_NODE_NDX_CELL", {0});
     file_.define_element("C_comp_key", VOBEX_TYPE_TEXT, key_width);
     const std::vector<std::string> control = {"C_comp_key", "Frst_chn_ndx", "Frst_cos_ndx",
                                               "Frst_cov_ndx"};
@@ -156,7 +190,7 @@ class output_file_writer {
       file_.define_element(control[i], VOBEX_TYPE_INTEGER, 0);
     }
     file_.define_cell("C_COMP_NDX_CELL", control);
-    file_.define_group("C_COMP_INDEX", "C_COMP_NDX_CELL", 1);
+    file_.define_group("C_COMP_INDEX", "C_COMP_NDX_CELL", {0});
   }
 
   // Series in time-major columns (the library's real order: row index
@@ -185,12 +219,12 @@ class output_file_writer {
       }
     }
     const int rows_count = static_cast<int>(n);
-    file_.put_grid("OUTP_" + postfix, "Value", rows_count, static_cast<int>(times), series.data());
+    put_grid(file_, "OUTP_" + postfix, "Value", rows_count, static_cast<int>(times), series.data());
     const std::string extremes = "EXTR_" + postfix;
-    file_.put_grid(extremes, "T_Value_max", rows_count, 1, time_of_max.data());
-    file_.put_grid(extremes, "T_Value_min", rows_count, 1, time_of_min.data());
-    file_.put_grid(extremes, "Value_max", rows_count, 1, max.data());
-    file_.put_grid(extremes, "Value_min", rows_count, 1, min.data());
+    put_grid(file_, extremes, "T_Value_max", rows_count, 1, time_of_max.data());
+    put_grid(file_, extremes, "T_Value_min", rows_count, 1, time_of_min.data());
+    put_grid(file_, extremes, "Value_max", rows_count, 1, max.data());
+    put_grid(file_, extremes, "Value_min", rows_count, 1, min.data());
   }
 
   int first_row(const output_item& item, const std::string& postfix) const {
@@ -218,13 +252,13 @@ class output_file_writer {
     for (const output_item* item : items) {
       keys.push_back(item->key);
     }
-    file_.put_texts(group, key_element, key_width, keys);
+    put_texts(file_, group, key_element, key_width, keys);
     for (const std::string& postfix : postfixes_of(layout_, kind)) {
       std::vector<int> first;
       for (const output_item* item : items) {
         first.push_back(first_row(*item, postfix));
       }
-      file_.put_ints(group, index_element(postfix), first);
+      put_ints(file_, group, index_element(postfix), first);
     }
   }
 
@@ -239,10 +273,10 @@ class output_file_writer {
       cov.push_back(first_row(*item, "COV"));
     }
     const std::string group = "C_COMP_INDEX";
-    file_.put_texts(group, "C_comp_key", key_width, keys);
-    file_.put_ints(group, "Frst_chn_ndx", channel);
-    file_.put_ints(group, "Frst_cos_ndx", cos);
-    file_.put_ints(group, "Frst_cov_ndx", cov);
+    put_texts(file_, group, "C_comp_key", key_width, keys);
+    put_ints(file_, group, "Frst_chn_ndx", channel);
+    put_ints(file_, group, "Frst_cos_ndx", cos);
+    put_ints(file_, group, "Frst_cov_ndx", cov);
   }
 
   void write_messages(const std::string& group, const std::vector<output_message>& messages) {
@@ -254,15 +288,15 @@ class output_file_writer {
       keys.push_back(message.item_key);
       times.push_back(message.time);
     }
-    file_.put_texts(group, "Message", message_width, texts);
-    file_.put_texts(group, "Message_class", 1, classes);
-    file_.put_texts(group, "Message_comp_key", key_width, keys);
-    file_.put_reals(group, "Time", times);
+    put_texts(file_, group, "Message", message_width, texts);
+    put_texts(file_, group, "Message_class", 1, classes);
+    put_texts(file_, group, "Message_comp_key", key_width, keys);
+    put_reals(file_, group, "Time", times);
   }
 
   const output_layout& layout_;
   const output_run& run_;
-  vobex_handle& file_;
+  vobex_io::handle& file_;
   first_rows first_;
 };
 
@@ -286,7 +320,7 @@ void write_output_file(const output_layout& layout, const output_run& run,
   check_run(layout, run);
   const std::string beside = output_path + "." + std::to_string(::getpid()) + ".part";
   try {
-    vobex_handle file = vobex_handle::create(beside);
+    vobex_io::handle file = vobex_io::handle::create(beside);
     output_file_writer(layout, run, file).write();
     file.close();
   } catch (...) {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <tuple>
 
 #include "../../model/tarno_model_test_support.h"
 #include "file_access/vobex_file.h"
+#include "flow_model/flow_case.h"
 #include "model/tarno_model.h"
+#include "output_kinds_case.h"
 #include "tarno_output/output_writer.h"
 
 namespace {
@@ -20,13 +23,7 @@ const std::string definitions = std::string(TARNO_BIN_DIR) + "tarnodef.dat";
 std::string make_case(const temp_case_dir& dir) {
   const std::string path = dir.path() + "net.tri";
   tarno_model model(path, TARNO_BIN_DIR);
-  model.add_component("Pipe", {0.0F, 0.0F}).set_num_elements(3);
-  model.add_component("Control valve", {1.0F, 0.0F});
-  model.add_component("Fixed head", {2.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {3.0F, 0.0F});
-  model.add_component("Multi species supplier tank", {4.0F, 0.0F});
-  model.add_node("Hydraulic node", {5.0F, 0.0F});
-  model.add_component("PID controller", {6.0F, 0.0F});
+  output_test::add_every_output_kind(model);
   model.save_model_input();
   return path;
 }
@@ -151,6 +148,46 @@ TEST(OutputWriter, RefusedRunLeavesThePreviousFileAndNothingBeside) {
     files += entry.path().extension() == ".part" ? 1 : 0;
   }
   EXPECT_EQ(files, 0);
+}
+
+// The output channels of a class size its rows: the layout and the flow
+// model refuse the same counts.
+TEST(OutputWriter, ChannelCountsOutOfBoundsAreRefusedByLayoutAndFlowModel) {
+  temp_case_dir dir;
+  const std::string case_path = make_case(dir);
+  const std::string copy = dir.path() + "tarnodef.dat";
+  const std::string out = dir.path() + "net.tro";
+  for (int channels : {17, -1, 16}) {
+    SCOPED_TRACE(channels);
+    std::filesystem::copy_file(definitions, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+      vobex_file file(copy);
+      file.open('u');
+      file.write_int_elements("PIDCTRL_CTR", "N_output_chanl", 1, 1, 1, {channels});
+      file.close();
+    }
+    if (channels == 16) {
+      const output_layout layout = lay_out_output(case_path, copy);
+      const auto channel = std::find_if(layout.groups.begin(), layout.groups.end(),
+                                        [](const auto& group) { return group.first == "CHANNEL"; });
+      ASSERT_NE(channel, layout.groups.end());
+      EXPECT_EQ(channel->second.size(), 16U);
+      EXPECT_NO_THROW(flow_model::flow_case::load(case_path, dir.path()));
+      continue;
+    }
+    const std::string expected = "N_output_chanl " + std::to_string(channels) + " is not 0 to 16";
+    for (const auto& read : std::vector<std::function<void()>>{
+             [&] { lay_out_output(case_path, copy); },
+             [&] { flow_model::flow_case::load(case_path, dir.path()); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "not refused";
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
+      }
+    }
+  }
 }
 
 }  // namespace

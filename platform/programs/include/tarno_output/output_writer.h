@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "flow_model/saved_items.h"
+
 namespace tarno_output {
 
 enum class item_kind { physical, control, node };
@@ -69,11 +71,15 @@ struct output_layout {
 };
 
 // Lays out the rows of the case at case_path (a saved .tri) with the class
-// lists of the definitions database at definitions_path. runtime_error with
-// the file library's text for a file it cannot read; invalid_argument naming
+// lists of the definitions database at definitions_path. flow_model::flow_error
+// (a runtime_error) with the file library's text for a file it cannot read or
+// naming the group of a class it cannot use; invalid_argument naming
 // the class and the postfix for a group or element name over 16 characters.
 // The returned rows point at the layout's own items: keep it unmoved.
 output_layout lay_out_output(const std::string& case_path, const std::string& definitions_path);
+// The same for the items of a saved case read already.
+output_layout lay_out_output(const flow_model::saved_items& saved,
+                             const std::string& definitions_path);
 
 // Writes the complete output file at output_path: beside it first, then
 // renamed over it, so the path holds the previous file or the new one whole.
