@@ -83,6 +83,16 @@ void tarno_model::close_quietly() noexcept {
   }
 }
 
+void tarno_model::abandon_case() noexcept {
+  close_quietly();
+  try {
+    clear_case();
+  } catch (...) {
+    // Only a file that refused to close twice keeps its items here.
+  }
+  case_claims::release(this);
+}
+
 void tarno_model::check_case_path(const std::string& case_path) {
   path_checks::refuse_nul(case_path, "Case path");
   if (!ends_with_case_extension(case_path)) {
