@@ -503,6 +503,9 @@ class tarno_model {
   // Replaces every obsolete item, all checked before the first is replaced.
   void replace_obsolete();
   void upgrade_tri();
+  // Rebuilds the case in a scratch directory beside it and renames the
+  // result over it; the model's files are closed then.
+  void rebuild_in_place(const std::string& case_path);
   // Opens again what a failed upgrade had closed of the case's files.
   void reopen_after_failed_upgrade();
   void reopen_upgraded_case(const std::string& case_path);

@@ -14,6 +14,7 @@
 #include "file_access/vobex_exception.h"
 #include "model/case_file_io.h"
 #include "model/tarno_model.h"
+#include "model/upgrade_scratch.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ bool is_obsolete(const tarno_item& item) {
 
 std::string backup_path(const std::string& case_path, const std::string& extension) {
   return case_path.substr(0, case_path.size() - 4) + "_old_version." + extension;
-}
-
-// Beside the case, hidden, and ending in ".tri" as every case path must.
-std::string scratch_path(const std::string& case_path) {
-  const std::filesystem::path path(case_path);
-  return (path.parent_path() / ("." + path.filename().string() + ".upgrade.tri")).string();
 }
 
 std::string stamp_of(vobex_file& file) {
@@ -184,27 +179,30 @@ void tarno_model::upgrade_tri() {
   // Before any save of the upgrade: the backups keep the output and .trx
   // files that a save deletes.
   back_up_case_files();
-  const std::string scratch = scratch_path(case_path);
   try {
-    remove_case_family(scratch, true);
-    {
-      tarno_model rebuilt(scratch, bin_dir);
-      rebuilt.carry_case_from(*this);
-      rebuilt.replace_obsolete();
-      rebuilt.save_model_input();
-      rebuilt.close();
-    }
-    // No descriptor of the replaced file may outlive the rename.
-    close();
-    std::filesystem::rename(scratch, case_path);
+    rebuild_in_place(case_path);
   } catch (...) {
-    remove_case_family(scratch, true);
     reopen_after_failed_upgrade();
     throw;
   }
   // The companions belong to the case that was replaced.
   remove_case_family(case_path, false);
   reopen_upgraded_case(case_path);
+}
+
+void tarno_model::rebuild_in_place(const std::string& case_path) {
+  // Removed with whatever it holds when this returns or throws.
+  const upgrade_scratch scratch(case_path);
+  {
+    tarno_model rebuilt(scratch.case_path(), bin_dir);
+    rebuilt.carry_case_from(*this);
+    rebuilt.replace_obsolete();
+    rebuilt.save_model_input();
+    rebuilt.close();
+  }
+  // No descriptor of the replaced file may outlive the rename.
+  close();
+  std::filesystem::rename(scratch.case_path(), case_path);
 }
 
 void tarno_model::reopen_after_failed_upgrade() {

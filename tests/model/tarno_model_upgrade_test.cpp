@@ -5,6 +5,11 @@
 // upgrade leaves the case files byte for byte as they were.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -179,12 +184,19 @@ class TarnoModelUpgrade : public ::testing::Test {
     return {total, vobex_test_calls_counted()};
   }
 
-  // No scratch case of an upgrade is left beside the case.
-  void expect_no_scratch() const {
+  // What upgrades left beside the case: scratch cases and their files.
+  std::vector<std::string> scratch_entries() const {
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      EXPECT_EQ(entry.path().filename().string().find(".upgrade"), std::string::npos)
-          << entry.path();
+      if (entry.path().filename().string().find(".upgrade") != std::string::npos) {
+        names.push_back(entry.path().filename().string());
+      }
     }
+    return names;
+  }
+
+  void expect_no_scratch() const {
+    EXPECT_EQ(scratch_entries(), std::vector<std::string>{}) << "a scratch case was left";
   }
 
   // Items kept by key; items of obsolete classes by complete name and
@@ -452,7 +464,7 @@ TEST_P(TarnoModelUpgradeFailure, LeavesTheCaseFilesAsTheyWere) {
   EXPECT_ANY_THROW(m.upgrade_model());
   EXPECT_TRUE(bytes_of(path) == tri);
   EXPECT_TRUE(bytes_of(dir.path() + "pump.trx") == "trx of the old case");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + ".pump.tri.upgrade.tri"));
+  expect_no_scratch();
   EXPECT_TRUE(tarno_model_test_peer(m).input_file().is_open());
   EXPECT_EQ(m.get_all_components().size(), items);
   EXPECT_NO_THROW(m.get_component("P dup"));
@@ -563,6 +575,44 @@ TEST_F(TarnoModelUpgrade, AFailureJustBeforeTheRebuiltCaseIsInPlaceLeavesTheOldC
     EXPECT_TRUE(bytes_of(path) == upgraded) << "the retry wrote another case";
     EXPECT_EQ(m.get_all_components().size(), 3U);
   }
+}
+
+// An upgrade killed part-way, here by the file size limit while it writes the
+// rebuilt case (every file it writes before is at most as large as the old
+// case or the template), leaves its scratch case beside the case; the next
+// open of the case removes it.
+TEST_F(TarnoModelUpgrade, TheScratchCaseOfAKilledUpgradeGoesAtTheNextOpen) {
+  build_small_old_case();
+  const std::string old_bytes = bytes_of(path);
+  const rlimit size_limit{
+      static_cast<rlim_t>(
+          std::max(std::filesystem::file_size(path),
+                   std::filesystem::file_size(std::string(TARNO_BIN_DIR) + "untitled.tri"))),
+      RLIM_INFINITY};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &size_limit);
+    try {
+      tarno_model(path, TARNO_BIN_DIR).upgrade_model();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  ASSERT_TRUE(bytes_of(path) == old_bytes);
+  ASSERT_FALSE(scratch_entries().empty()) << "the killed upgrade left nothing";
+  {
+    tarno_model m(path, TARNO_BIN_DIR);
+    expect_no_scratch();
+    m.upgrade_model();
+  }
+  expect_no_scratch();
+  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
 }
 
 }  // namespace
