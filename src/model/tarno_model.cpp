@@ -11,6 +11,7 @@
 #include "model/case_claims.h"
 #include "model/case_destruction.h"
 #include "model/keyword_list.h"
+#include "model/upgrade_scratch.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
 
@@ -81,6 +82,16 @@ void tarno_model::close_quietly() noexcept {
     } catch (...) {
     }
   }
+}
+
+void tarno_model::abandon_case() noexcept {
+  close_quietly();
+  try {
+    clear_case();
+  } catch (...) {
+    // Only a file that refused to close twice keeps its items here.
+  }
+  case_claims::release(this);
 }
 
 void tarno_model::check_case_path(const std::string& case_path) {
@@ -166,6 +177,8 @@ void tarno_model::clear_case() {
 
 void tarno_model::open_input_file() {
   case_claims::claim(input_file.get_filename(), this);
+  // An upgrade killed part-way left its scratch copy of the case beside it.
+  remove_abandoned_upgrades(input_file.get_filename());
   input_file.open('u');
 }
 

@@ -339,7 +339,11 @@ class tarno_model {
   // template beside the case, with every item carried over whole, and renamed
   // into place once saved. Backups "<case>_old_version.tri/.tro/.trx" hold the
   // files as they were. A failure leaves the case files as they were and the
-  // model open on them.
+  // model open on them. Once the rebuilt case is in place the model reopens
+  // it; when that fails, the upgraded case stays and the model is left closed,
+  // holding no items and no claim on the case: "The upgrade of <case> is
+  // complete, but reopening the upgraded case failed and the model is closed:
+  // <cause>", a vobex_exception when the cause is one, else runtime_error.
   void upgrade_model();
 
  private:
@@ -352,6 +356,9 @@ class tarno_model {
   // Closes both files without dropping result links: for a model about to go,
   // whose properties go with it.
   void close_quietly() noexcept;
+  // Closes the files, forgets the case and gives up the claim on it; for a
+  // model whose case could not be read.
+  void abandon_case() noexcept;
   void close_files();
   void clear_case();
 
@@ -496,6 +503,12 @@ class tarno_model {
   // Replaces every obsolete item, all checked before the first is replaced.
   void replace_obsolete();
   void upgrade_tri();
+  // Rebuilds the case in a scratch directory beside it and renames the
+  // result over it; the model's files are closed then.
+  void rebuild_in_place(const std::string& case_path);
+  // Opens again what a failed upgrade had closed of the case's files.
+  void reopen_after_failed_upgrade();
+  void reopen_upgraded_case(const std::string& case_path);
   // Year, month (13 for an unknown text), day, hour, minute of a layout stamp.
   static std::vector<int> pars_date_time(std::string text);
   bool layout_is_older();

@@ -2,7 +2,8 @@
 // successors, and a case of an older layout is rebuilt on the current
 // template. The rebuild happens beside the case and is renamed into place
 // only once it is saved, so an upgrade completes or leaves the case files as
-// they were, with the model open on them.
+// they were, with the model open on them. Once the rebuilt case is in place
+// the upgrade is done; a failure to reopen it leaves the model closed.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include "file_access/vobex_exception.h"
 #include "model/case_file_io.h"
 #include "model/tarno_model.h"
+#include "model/upgrade_scratch.h"
 
 namespace {
 
@@ -49,12 +51,6 @@ bool is_obsolete(const tarno_item& item) {
 
 std::string backup_path(const std::string& case_path, const std::string& extension) {
   return case_path.substr(0, case_path.size() - 4) + "_old_version." + extension;
-}
-
-// Beside the case, hidden, and ending in ".tri" as every case path must.
-std::string scratch_path(const std::string& case_path) {
-  const std::filesystem::path path(case_path);
-  return (path.parent_path() / ("." + path.filename().string() + ".upgrade.tri")).string();
 }
 
 std::string stamp_of(vobex_file& file) {
@@ -183,31 +179,59 @@ void tarno_model::upgrade_tri() {
   // Before any save of the upgrade: the backups keep the output and .trx
   // files that a save deletes.
   back_up_case_files();
-  const std::string scratch = scratch_path(case_path);
   try {
-    remove_case_family(scratch, true);
-    {
-      tarno_model rebuilt(scratch, bin_dir);
-      rebuilt.carry_case_from(*this);
-      rebuilt.replace_obsolete();
-      rebuilt.save_model_input();
-      rebuilt.close();
-    }
+    rebuild_in_place(case_path);
   } catch (...) {
-    remove_case_family(scratch, true);
-    throw;
-  }
-  // No descriptor of the replaced file may outlive the rename.
-  close();
-  try {
-    std::filesystem::rename(scratch, case_path);
-  } catch (...) {
-    remove_case_family(scratch, true);
-    open_input_file();
-    open_output_file();
+    reopen_after_failed_upgrade();
     throw;
   }
   // The companions belong to the case that was replaced.
   remove_case_family(case_path, false);
-  initialize(case_path);
+  reopen_upgraded_case(case_path);
+}
+
+void tarno_model::rebuild_in_place(const std::string& case_path) {
+  // Removed with whatever it holds when this returns or throws.
+  const upgrade_scratch scratch(case_path);
+  {
+    tarno_model rebuilt(scratch.case_path(), bin_dir);
+    rebuilt.carry_case_from(*this);
+    rebuilt.replace_obsolete();
+    rebuilt.save_model_input();
+    rebuilt.close();
+  }
+  // No descriptor of the replaced file may outlive the rename.
+  close();
+  std::filesystem::rename(scratch.case_path(), case_path);
+}
+
+void tarno_model::reopen_after_failed_upgrade() {
+  // close() may have stopped at either file.
+  if (!input_file.is_open()) {
+    open_input_file();
+  }
+  if (!output_file.is_open()) {
+    open_output_file();
+  }
+}
+
+void tarno_model::reopen_upgraded_case(const std::string& case_path) {
+  // The upgrade is done: what fails now is the open of a complete case, and
+  // the model must not hold a half-read case or a claim on it.
+  try {
+    initialize(case_path);
+  } catch (const std::exception& error) {
+    abandon_case();
+    const std::string text = "The upgrade of " + case_path +
+                             " is complete, but reopening the upgraded case failed and the "
+                             "model is closed: " +
+                             error.what();
+    if (dynamic_cast<const vobex_exception*>(&error) != nullptr) {
+      throw vobex_exception(text);
+    }
+    throw std::runtime_error(text);
+  } catch (...) {
+    abandon_case();
+    throw;
+  }
 }

@@ -5,13 +5,20 @@
 // upgrade leaves the case files byte for byte as they were.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
 #include <vobex/vobex.h>
+#include <vobex/vobex_testing.h>
 
 #include "case_network_support.h"
 #include "old_case_support.h"
@@ -67,6 +74,19 @@ std::vector<std::string> component_names(const tarno_node& node) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+struct disarm {
+  ~disarm() { vobex_test_fail_call(0); }
+};
+
+std::string failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
 }
 
 class TarnoModelUpgrade : public ::testing::Test {
@@ -125,6 +145,58 @@ class TarnoModelUpgrade : public ::testing::Test {
     old_pid.get_property("Gain").set_scalar(3.0F);
     old_pid.set_comment("old controller");
     m.save_model_input();
+  }
+
+  // A small old case that reads the definitions when it is opened: an
+  // obsolete pipe at a node, and a sensor and an obsolete controller joined
+  // by a line.
+  void build_small_old_case() {
+    old_case::write_empty_case(path);
+    tarno_model m(path, TARNO_BIN_DIR);
+    tarno_model_test_peer peer(m);
+    tarno_component& pipe = peer.add_obsolete_component("PIPE_V1", {0, 0});
+    tarno_node& node = m.add_node("Hydraulic node", {10, 0});
+    m.connect(pipe, 2, node);
+    pipe.get_property("Inner diameter").set_scalar(0.4F);
+    tarno_component& sensor = m.add_component("Sensor", {0, 10});
+    tarno_component& pid = peer.add_obsolete_component("PID_V1", {10, 10});
+    m.connect(pipe, 1, sensor, 1);
+    m.connect(sensor, 1, pid, 1);
+    m.save_model_input();
+  }
+
+  // Calls of the file library that a whole upgrade of the old case makes,
+  // and how many of the last of them reopen the rebuilt case (as many as an
+  // open of the upgraded case makes). Counted on a second upgrade: the first
+  // one of a process also reads the definitions of the classes. The case at
+  // path is upgraded afterwards.
+  std::pair<int, int> upgrade_calls(const std::string& old_bytes) {
+    int total = 0;
+    for (int round = 0; round < 2; ++round) {
+      write_bytes(path, old_bytes);
+      tarno_model m(path, TARNO_BIN_DIR);
+      vobex_test_fail_call(0);
+      m.upgrade_model();
+      total = vobex_test_calls_counted();
+    }
+    vobex_test_fail_call(0);
+    tarno_model opened(path, TARNO_BIN_DIR);
+    return {total, vobex_test_calls_counted()};
+  }
+
+  // What upgrades left beside the case: scratch cases and their files.
+  std::vector<std::string> scratch_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().find(".upgrade") != std::string::npos) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    return names;
+  }
+
+  void expect_no_scratch() const {
+    EXPECT_EQ(scratch_entries(), std::vector<std::string>{}) << "a scratch case was left";
   }
 
   // Items kept by key; items of obsolete classes by complete name and
@@ -392,7 +464,7 @@ TEST_P(TarnoModelUpgradeFailure, LeavesTheCaseFilesAsTheyWere) {
   EXPECT_ANY_THROW(m.upgrade_model());
   EXPECT_TRUE(bytes_of(path) == tri);
   EXPECT_TRUE(bytes_of(dir.path() + "pump.trx") == "trx of the old case");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + ".pump.tri.upgrade.tri"));
+  expect_no_scratch();
   EXPECT_TRUE(tarno_model_test_peer(m).input_file().is_open());
   EXPECT_EQ(m.get_all_components().size(), items);
   EXPECT_NO_THROW(m.get_component("P dup"));
@@ -427,5 +499,120 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
+
+// Once the rebuilt case is in place the upgrade is done, whatever the reopen
+// of it meets: a failure there is reported as such, the model is left closed
+// and holding no case, and the case opens in a new model and in the same one.
+TEST_F(TarnoModelUpgrade, AFailedReopenOfTheRebuiltCaseIsNotAFailedUpgrade) {
+  disarm guard;
+  build_small_old_case();
+  const std::string old_bytes = bytes_of(path);
+  const auto [total, reopen] = upgrade_calls(old_bytes);
+  ASSERT_GT(reopen, 10);
+  const std::string upgraded = bytes_of(path);
+  std::unique_ptr<tarno_model> reference = copy_of_case("reference.tri");
+
+  for (int n = total - reopen + 1; n <= total; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n) + " of " + std::to_string(total));
+    write_bytes(path, old_bytes);
+    tarno_model m(path, TARNO_BIN_DIR);
+    tarno_model_test_peer peer(m);
+    vobex_test_fail_call(n);
+    const std::string text = failure_of([&] { m.upgrade_model(); });
+    vobex_test_fail_call(0);
+    ASSERT_TRUE(text.starts_with("The upgrade of " + path +
+                                 " is complete, but reopening the upgraded case failed and the "
+                                 "model is closed: "))
+        << text;
+    EXPECT_TRUE(text.ends_with("injected failure of call " + std::to_string(n))) << text;
+    ASSERT_TRUE(bytes_of(path) == upgraded) << "the case on disk is not the upgraded one";
+    EXPECT_TRUE(bytes_of(backup("tri")) == old_bytes);
+    expect_no_scratch();
+    EXPECT_FALSE(peer.initialised());
+    EXPECT_FALSE(peer.input_file().is_open());
+    EXPECT_FALSE(peer.output_file().is_open());
+    EXPECT_TRUE(m.get_all_components().empty());
+    EXPECT_EQ(failure_of([&] { m.upgrade_model(); }), "No case is open to upgrade");
+    if (n % 2 == 1) {
+      // The closed model holds no claim on the case.
+      tarno_model other(path, TARNO_BIN_DIR);
+      case_network::expect_same_case(*reference, other);
+    } else {
+      m.initialize(path);
+      case_network::expect_same_case(*reference, m);
+    }
+  }
+  // Reopened, the upgraded case has nothing left to rebuild.
+  tarno_model m(path, TARNO_BIN_DIR);
+  std::filesystem::remove(backup("tri"));
+  m.upgrade_model();
+  EXPECT_FALSE(std::filesystem::exists(backup("tri")));
+}
+
+// The last calls before the reopen still belong to the upgrade: their failure
+// leaves the old case as it was, with the model open on it, and no scratch
+// case behind; the retry completes the upgrade.
+TEST_F(TarnoModelUpgrade, AFailureJustBeforeTheRebuiltCaseIsInPlaceLeavesTheOldCase) {
+  disarm guard;
+  build_small_old_case();
+  const std::string old_bytes = bytes_of(path);
+  const auto [total, reopen] = upgrade_calls(old_bytes);
+  const std::string upgraded = bytes_of(path);
+  for (int n = total - reopen - 3; n <= total - reopen; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n) + " of " + std::to_string(total));
+    write_bytes(path, old_bytes);
+    tarno_model m(path, TARNO_BIN_DIR);
+    tarno_model_test_peer peer(m);
+    vobex_test_fail_call(n);
+    EXPECT_THROW(m.upgrade_model(), vobex_exception);
+    vobex_test_fail_call(0);
+    ASSERT_TRUE(bytes_of(path) == old_bytes) << "the case on disk changed";
+    expect_no_scratch();
+    EXPECT_TRUE(peer.initialised());
+    EXPECT_TRUE(peer.input_file().is_open());
+    EXPECT_EQ(m.get_all_components().size(), 3U);
+    m.upgrade_model();
+    EXPECT_TRUE(bytes_of(path) == upgraded) << "the retry wrote another case";
+    EXPECT_EQ(m.get_all_components().size(), 3U);
+  }
+}
+
+// An upgrade killed part-way, here by the file size limit while it writes the
+// rebuilt case (every file it writes before is at most as large as the old
+// case or the template), leaves its scratch case beside the case; the next
+// open of the case removes it.
+TEST_F(TarnoModelUpgrade, TheScratchCaseOfAKilledUpgradeGoesAtTheNextOpen) {
+  build_small_old_case();
+  const std::string old_bytes = bytes_of(path);
+  const rlimit size_limit{
+      static_cast<rlim_t>(
+          std::max(std::filesystem::file_size(path),
+                   std::filesystem::file_size(std::string(TARNO_BIN_DIR) + "untitled.tri"))),
+      RLIM_INFINITY};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &size_limit);
+    try {
+      tarno_model(path, TARNO_BIN_DIR).upgrade_model();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  ASSERT_TRUE(bytes_of(path) == old_bytes);
+  ASSERT_FALSE(scratch_entries().empty()) << "the killed upgrade left nothing";
+  {
+    tarno_model m(path, TARNO_BIN_DIR);
+    expect_no_scratch();
+    m.upgrade_model();
+  }
+  expect_no_scratch();
+  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+}
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "model/upgrade_scratch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+struct split_path {
+  std::string directory;  // with its trailing '/'; empty for the working directory
+  std::string name;
+};
+
+split_path split(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return {"", path};
+  }
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+class descriptor {
+ public:
+  explicit descriptor(int fd) : fd_(fd) {}
+  ~descriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The pid of a name "<prefix><pid>-<n>", or 0 when the name is not of that
+// form.
+pid_t upgrade_of(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) {
+    return 0;
+  }
+  const std::string_view rest = name.substr(prefix.size());
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '-') {
+    return 0;
+  }
+  const std::string_view counter(end + 1, rest.data() + rest.size() - end - 1);
+  unsigned n = 0;
+  const auto [last, bad] = std::from_chars(counter.data(), counter.data() + counter.size(), n);
+  return bad == std::errc() && !counter.empty() && last == counter.data() + counter.size() ? pid
+                                                                                           : 0;
+}
+
+bool upgrade_alive(pid_t pid) {
+  if (pid == getpid()) {
+    return false;
+  }
+  // EPERM: a live process of another user.
+  return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// The rebuild puts only files there: the scratch case, its companions and the
+// file library's temporaries.
+void remove_files_in(int directory) {
+  const int listed = dup(directory);
+  if (listed < 0) {
+    return;
+  }
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      unlinkat(directory, entry->d_name, 0);
+    }
+  }
+  closedir(listing);
+}
+
+// Removes the directory while holding its lock, so no upgrade can be using it.
+void remove_if_unlocked(int parent, const char* name) {
+  const descriptor fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() >= 0 && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    remove_files_in(fd.get());
+    unlinkat(parent, name, AT_REMOVEDIR);
+  }
+}
+
+}  // namespace
+
+std::string upgrade_scratch_prefix(const std::string& case_file_name) {
+  return "." + case_file_name + ".upgrade-";
+}
+
+void remove_abandoned_upgrades(const std::string& case_path) noexcept {
+  try {
+    const split_path path = split(case_path);
+    const std::string prefix = upgrade_scratch_prefix(path.name);
+    DIR* listing = opendir(path.directory.empty() ? "." : path.directory.c_str());
+    if (listing == nullptr) {
+      return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+      const pid_t pid = upgrade_of(entry->d_name, prefix);
+      if (pid != 0 && !upgrade_alive(pid)) {
+        remove_if_unlocked(dirfd(listing), entry->d_name);
+      }
+    }
+    closedir(listing);
+  } catch (...) {
+  }
+}
+
+upgrade_scratch::upgrade_scratch(const std::string& case_path) {
+  static unsigned counter = 0;
+  remove_abandoned_upgrades(case_path);
+  const split_path path = split(case_path);
+  const std::string base =
+      path.directory + upgrade_scratch_prefix(path.name) + std::to_string(getpid()) + "-";
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    directory_ = base + std::to_string(++counter);
+    error = mkdir(directory_.c_str(), 0700) == 0 ? 0 : errno;
+  }
+  if (error != 0) {
+    throw std::runtime_error("The scratch directory of the upgrade cannot be made: " + directory_ +
+                             ": " + std::strerror(error));
+  }
+  // Nobody else knows the new name yet: the lock is free.
+  lock_fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    if (lock_fd_ >= 0) {
+      ::close(lock_fd_);
+    }
+    rmdir(directory_.c_str());
+    throw std::runtime_error("The scratch directory of the upgrade cannot be locked: " +
+                             directory_ + ": " + std::strerror(error));
+  }
+  case_path_ = directory_ + "/" + path.name;
+}
+
+upgrade_scratch::~upgrade_scratch() {
+  remove_files_in(lock_fd_);
+  rmdir(directory_.c_str());
+  ::close(lock_fd_);
+}

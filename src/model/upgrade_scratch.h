@@ -1,0 +1,45 @@
+#ifndef TARNO_MODEL_UPGRADE_SCRATCH_H_
+#define TARNO_MODEL_UPGRADE_SCRATCH_H_
+
+#include <string>
+
+// The scratch place of an upgrade's rebuild: a hidden directory beside the
+// case, ".<case file name>.upgrade-<pid>-<n>", on which the upgrade holds an
+// flock while it lives, and in which the rebuilt case is made under the
+// case's own file name before it is renamed over the case. An upgrade killed
+// part-way leaves the directory behind; the next open of the case for
+// writing removes it, as the file library removes the temporaries of a
+// write whose writer is gone.
+class upgrade_scratch {
+ public:
+  // Removes the abandoned scratch directories of case_path, then makes and
+  // locks a new one. runtime_error naming the directory when it cannot be
+  // made.
+  explicit upgrade_scratch(const std::string& case_path);
+  // Removes the directory with whatever is left in it, then drops the lock.
+  ~upgrade_scratch();
+  upgrade_scratch(const upgrade_scratch&) = delete;
+  upgrade_scratch& operator=(const upgrade_scratch&) = delete;
+
+  // Where the rebuilt case is made: the case's file name in the directory.
+  const std::string& case_path() const { return case_path_; }
+
+ private:
+  std::string directory_;
+  std::string case_path_;
+  int lock_fd_ = -1;
+};
+
+// ".<case file name>.upgrade-": followed by the upgrade's pid, '-' and a
+// counter.
+std::string upgrade_scratch_prefix(const std::string& case_file_name);
+
+// Removes the scratch directories beside case_path whose upgrade is gone:
+// none holds the lock on it, and the pid in its name is no live process
+// (this process's own pid counts as gone: its upgrades hold their locks). A
+// scratch of a live upgrade is never removed; one whose pid was reused stays
+// until that process ends. Failures are ignored: the removal only saves
+// space.
+void remove_abandoned_upgrades(const std::string& case_path) noexcept;
+
+#endif  // TARNO_MODEL_UPGRADE_SCRATCH_H_
