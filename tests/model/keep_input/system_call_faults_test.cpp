@@ -63,7 +63,7 @@ bool has_temporaries(const std::string& directory) {
 
 enum class then { retry, close, destroy };
 
-class SaveUnderFailingCalls : public ::testing::TestWithParam<std::tuple<bool, then>> {
+class SavesUnderFailingCalls : public ::testing::Test {
  protected:
   // A small saved case: a pipe with its profile, a tank with its species and
   // a valve that the edits delete.
@@ -134,6 +134,9 @@ class SaveUnderFailingCalls : public ::testing::TestWithParam<std::tuple<bool, t
   int calls = 0;
 };
 
+class SaveUnderFailingCalls : public SavesUnderFailingCalls,
+                              public ::testing::WithParamInterface<std::tuple<bool, then>> {};
+
 TEST_P(SaveUnderFailingCalls, LeavesTheCaseBeforeOrTheSavedOneAndTheModelKnowsWhich) {
   const auto [lasting, next] = GetParam();
   int failures = 0;
@@ -189,6 +192,34 @@ TEST_P(SaveUnderFailingCalls, LeavesTheCaseBeforeOrTheSavedOneAndTheModelKnowsWh
   // The directory's open and its sync come after the rename.
   EXPECT_GE(not_durable, 1);
   EXPECT_GE(failures, calls / 2);
+}
+
+// A disk that keeps failing: the rollback cannot read the file again, and
+// neither can the saves that follow while it fails. Each refuses naming the
+// file and changes nothing; once the disk works the next save completes.
+TEST_F(SavesUnderFailingCalls, SavesWhileTheFileCannotBeReadAgainFailNamingItAndChangeNothing) {
+  const std::string path = fresh_copy("case.tri");
+  const std::string before = file_bytes(path);
+  std::unique_ptr<tarno_model> model = open_case(path);
+  change(*model);
+  faults.arm(SYSCALL_FAULTS_ALL, 1, true);
+  EXPECT_THROW(model->save_model_input(), vobex_exception);
+  for (int again = 0; again < 2; ++again) {
+    try {
+      model->save_model_input();
+      ADD_FAILURE() << "a save over a file that cannot be read succeeded";
+    } catch (const vobex_exception& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+  faults.disarm();
+  EXPECT_TRUE(file_bytes(path) == before);
+  EXPECT_TRUE(model->is_modified());
+  model->save_model_input();
+  EXPECT_TRUE(file_bytes(path) == expected) << "the save wrote another case than a clean save";
+  model.reset();
+  EXPECT_FALSE(has_temporaries(dir.path()));
+  EXPECT_EQ(summary_of(path), saved_summary);
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<bool, then>>& info) {
