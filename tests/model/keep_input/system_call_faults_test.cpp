@@ -102,6 +102,9 @@ class SavesUnderFailingCalls : public ::testing::Test {
     faults.disarm();
     calls = faults.counted();
     ASSERT_GT(calls, 10);
+    for (int n = 1; n <= calls && first_open == 0; ++n) {
+      first_open = faults.call_name(n) == "open" ? n : 0;
+    }
     ASSERT_EQ(file_bytes(counting), expected) << "the counted save wrote another case";
   }
 
@@ -132,6 +135,8 @@ class SavesUnderFailingCalls : public ::testing::Test {
   case_summary before_summary;
   case_summary saved_summary;
   int calls = 0;
+  // The save's first open: its temporary file's, with every write in the image.
+  int first_open = 0;
 };
 
 class SaveUnderFailingCalls : public SavesUnderFailingCalls,
@@ -194,15 +199,17 @@ TEST_P(SaveUnderFailingCalls, LeavesTheCaseBeforeOrTheSavedOneAndTheModelKnowsWh
   EXPECT_GE(failures, calls / 2);
 }
 
-// A disk that keeps failing: the rollback cannot read the file again, and
-// neither can the saves that follow while it fails. Each refuses naming the
-// file and changes nothing; once the disk works the next save completes.
+// A disk that fails from the write of the new file on: the rollback cannot
+// read the file again, and neither can the saves that follow while it fails.
+// Each refuses naming the file and changes nothing; once the disk works the
+// next save completes.
 TEST_F(SavesUnderFailingCalls, SavesWhileTheFileCannotBeReadAgainFailNamingItAndChangeNothing) {
   const std::string path = fresh_copy("case.tri");
   const std::string before = file_bytes(path);
   std::unique_ptr<tarno_model> model = open_case(path);
   change(*model);
-  faults.arm(SYSCALL_FAULTS_ALL, 1, true);
+  ASSERT_GT(first_open, 0);
+  faults.arm(SYSCALL_FAULTS_ALL, first_open, true);
   EXPECT_THROW(model->save_model_input(), vobex_exception);
   for (int again = 0; again < 2; ++again) {
     try {
