@@ -28,6 +28,15 @@ class vobex_exception : public std::runtime_error {
   const vobex_file* file_ = nullptr;
 };
 
+// Not a failed write: the file holds everything written (the new file is in
+// place), but syncing its directory failed, so that a power loss may still
+// bring back the previous file. Raised by the flushes and close, whose work
+// is otherwise complete; the text is made as for a failed call of the file.
+class vobex_durability_exception : public vobex_exception {
+ public:
+  explicit vobex_durability_exception(const vobex_file* file) : vobex_exception(file) {}
+};
+
 // Failure "of the standard base type exception carrying a text": std::exception
 // has no text constructor outside Windows, so this small class stands in.
 class tarno_text_exception : public std::exception {

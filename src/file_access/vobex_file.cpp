@@ -217,6 +217,9 @@ bool vobex_file::is_open() const {
 }
 
 void vobex_file::check(int result) const {
+  if (result == VOBEX_E_NOT_DURABLE) {
+    throw vobex_durability_exception(this);
+  }
   if (result != 0) {
     throw vobex_exception(this);
   }
@@ -248,7 +251,12 @@ int vobex_file::open(char mode) {
 }
 
 int vobex_file::close() {
-  check(vobex_close(&descriptor_));
+  const int result = vobex_close(&descriptor_);
+  // Not durable, but written and released: the file is closed.
+  if (result == VOBEX_E_NOT_DURABLE) {
+    open_ = false;
+  }
+  check(result);
   open_ = false;
   return 0;
 }

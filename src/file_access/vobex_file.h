@@ -11,7 +11,8 @@
 // the file for all, while the others' open flags stay set), and the destructor
 // never closes; owners close explicitly. No cache, no locking.
 //
-// Every non-zero library result raises vobex_exception from this file. The
+// Every non-zero library result raises vobex_exception from this file (its
+// vobex_durability_exception for a write that is complete but not durable). The
 // wrapper's own checks (a range step below 1, a result too small, too few
 // values for a write, a negative text width, a group name too long) raise
 // vobex_exception without a file before any library call and change nothing.
@@ -42,17 +43,22 @@ class vobex_file {
   // modified argument"); the path must exist in every mode (else vobex_exception
   // "Error: <path> does not exist"). Returns 0; a failure leaves the file closed.
   int open(char mode);
-  // A failure keeps the open flag set. Returns 0.
+  // A failure keeps the open flag set; vobex_durability_exception does not
+  // (the file was written and closed). Returns 0.
   int close();
   // Only when open: definitions, then data.
   void flush();
 
   // Only when open: writes everything changed (definitions and data) in one
-  // library call, so the file on disk takes all of it or none.
+  // library call, so the file on disk takes all of it or none. A
+  // vobex_durability_exception says it took all of it.
   void flush_all();
   // Only when open: drops every change not yet on disk and reads the file
   // again (for every descriptor of the file), so that a series of writes that
-  // failed part-way never reaches the file.
+  // failed part-way never reaches the file. When the file cannot be read the
+  // changes are dropped all the same and this throws; every later use of the
+  // file but close then fails until this is called again with success (or the
+  // file is opened anew), and close writes nothing.
   void discard_changes();
 
   // Text of the library's last error (process-wide).

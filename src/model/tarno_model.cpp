@@ -182,6 +182,16 @@ void tarno_model::open_input_file() {
   input_file.open('u');
 }
 
+void tarno_model::ready_input_file() {
+  if (!input_file.is_open()) {
+    open_input_file();
+  }
+  if (input_image_lost) {
+    input_file.discard_changes();
+    input_image_lost = false;
+  }
+}
+
 void tarno_model::open_output_file() {
   output_error.clear();
   if (!vobex_file::file_exists(output_file.get_filename())) {
@@ -219,9 +229,7 @@ void tarno_model::require_output_file() const {
 void tarno_model::reload_input() {
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  if (!input_file.is_open()) {
-    open_input_file();
-  }
+  ready_input_file();
   load_table();
   read_general_items();
   read_phys_node_input();
@@ -241,6 +249,9 @@ void tarno_model::close_files() {
   if (input_file.is_open()) {
     input_file.close();
   }
+  // A lost image is released unwritten by the close; the next open reads
+  // the file afresh.
+  input_image_lost = false;
   if (output_file.is_open()) {
     output_file.close();
   }

@@ -737,6 +737,13 @@ class tarno_model {
   save_state capture_save_state();
   // Drops the save's writes from the input file's image, then restores.
   void restore_save_state(save_state& state);
+  // The state of the save under way: save_table keeps each table it changes
+  // there first. Not owned; null outside a save.
+  save_state* saving = nullptr;
+  // A failed save could not read the input file again to drop its writes:
+  // the file library dropped them with its image, which must be read again
+  // before the file is used (ready_input_file).
+  bool input_image_lost = false;
 
   // Batched save of components: while set (by save_phys_comp_input), table
   // storage records go into this batch instead of the file, and the storage
@@ -750,6 +757,9 @@ class tarno_model {
   // from opening: its error is kept, and the results calls report it.
   // Claims the case, then opens the input file for update.
   void open_input_file();
+  // The input file open, and read again when a failed save lost its image;
+  // a file that still cannot be read fails with vobex_exception naming it.
+  void ready_input_file();
   // Opens the output file when it exists and reads its indices and messages;
   // a failure closes it and keeps its text in output_error.
   void open_output_file();

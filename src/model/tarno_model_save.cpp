@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "model/case_file_io.h"
@@ -36,14 +37,24 @@ void tarno_model::save_model_input() {
   if (!initialised) {
     return;
   }
-  if (!input_file.is_open()) {
-    open_input_file();
-  }
+  ready_input_file();
   save_state before = capture_save_state();
   bool structural = false;
+  std::optional<vobex_durability_exception> not_durable;
   try {
+    struct under_way {
+      tarno_model& model;
+      under_way(tarno_model& m, save_state& state) : model(m) { model.saving = &state; }
+      ~under_way() { model.saving = nullptr; }
+      under_way(const under_way&) = delete;
+      under_way& operator=(const under_way&) = delete;
+    } journal(*this, before);
     structural = write_case_input(before);
     input_file.flush_all();
+  } catch (const vobex_durability_exception& error) {
+    // The new file is in place: the case is saved, and memory must say so,
+    // or the next save would place the new items a second time.
+    not_durable = error;
   } catch (...) {
     restore_save_state(before);
     throw;
@@ -54,6 +65,9 @@ void tarno_model::save_model_input() {
   if (structural) {
     const std::string path = input_file.get_filename();
     std::remove((path.substr(0, path.size() - 3) + "trx").c_str());
+  }
+  if (not_durable) {
+    throw *not_durable;
   }
 }
 

@@ -45,6 +45,17 @@ void tarno_model::save_state::restore_property(const property_flags& flags) {
   }
 }
 
+void tarno_model::save_state::keep_table(tarno_table& table) {
+  if (!kept_tables.insert(&table).second) {
+    return;
+  }
+  table_flags flags{&table, table.is_modified(), {}};
+  for (const std::string& column : table.get_descriptions()) {
+    flags.column_keys.emplace_back(column, table.get_key(column));
+  }
+  tables.push_back(std::move(flags));
+}
+
 bool tarno_model::save_state::touched(tarno_item& item) {
   return touched(item, item.is_new(), item.is_modified());
 }
@@ -105,7 +116,9 @@ void tarno_model::restore_save_state(save_state& state) {
   try {
     input_file.discard_changes();
   } catch (const std::exception&) {
-    // The save's own failure is the one to report.
+    // The save's own failure is the one to report. The library dropped the
+    // writes with the image; it is read again before the file is used.
+    input_image_lost = true;
   }
   for (const save_state::item_flags& kept : state.items) {
     kept.item->set_new(kept.is_new);
@@ -119,6 +132,12 @@ void tarno_model::restore_save_state(save_state& state) {
   }
   for (const save_state::property_flags& kept : state.properties) {
     save_state::restore_property(kept);
+  }
+  for (const save_state::table_flags& kept : state.tables) {
+    kept.table->set_modified(kept.modified);
+    for (const auto& [column, key] : kept.column_keys) {
+      kept.table->set_key(column, key);
+    }
   }
   next_seq_nr = state.next_seq_nr;
   modified = state.modified;

@@ -2,6 +2,7 @@
 #define TARNO_MODEL_TARNO_MODEL_SAVE_STATE_H_
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -9,13 +10,20 @@
 
 // The part of a case's memory that a save changes: the flags that tell the
 // next save what to write, and the cells and keys it hands out. Only items
-// that a save writes (new or modified ones) are kept. The storage index is not
+// that a save writes (new or modified ones) are kept, with every table that
+// it stores. The storage index is not
 // kept: after a failure it is read again from the file, as after a close.
 struct tarno_model::save_state {
   struct property_flags {
     tarno_property* property;
     bool modified;
     bool table_modified;
+    std::vector<std::pair<std::string, std::string>> column_keys;
+  };
+  // A table as the save found it, before its first save_table.
+  struct table_flags {
+    tarno_table* table;
+    bool modified;
     std::vector<std::pair<std::string, std::string>> column_keys;
   };
   struct item_flags {
@@ -41,6 +49,11 @@ struct tarno_model::save_state {
   // recalculation, which sets no value the profile is made from.
   std::vector<bool> profile_filled;
   std::vector<property_flags> properties;
+  // Every table that save_table changed, also those that the save itself
+  // filled or marked (profiles, calculated specifications) after the state
+  // above was taken. Put back after the properties, as the later state.
+  std::vector<table_flags> tables;
+  std::unordered_set<const tarno_table*> kept_tables;
   int next_seq_nr = 0;
   bool modified = false;
   std::vector<int> free_node_numbers;
@@ -61,6 +74,8 @@ struct tarno_model::save_state {
   // Keeps a property's flags and column keys; always: also when unmodified.
   void keep_property(tarno_property& property, bool always);
   static void restore_property(const property_flags& flags);
+  // Keeps a table's flag and column keys the first time the save changes it.
+  void keep_table(tarno_table& table);
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_SAVE_STATE_H_

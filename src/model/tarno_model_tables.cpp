@@ -11,6 +11,7 @@
 #include "model/case_write_batch.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
+#include "model/tarno_model_save_state.h"
 
 namespace {
 
@@ -226,6 +227,10 @@ std::string tarno_model::get_new_table_key(std::string description, tarno_table&
 
 void tarno_model::save_table(tarno_table& table) {
   validate_table(table);
+  // Kept before its first change, so that a failed save can put it back.
+  if (saving != nullptr) {
+    saving->keep_table(table);
+  }
   // A save after close() finds the index emptied.
   load_table();
   std::unordered_set<std::string> freed;

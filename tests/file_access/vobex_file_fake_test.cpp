@@ -11,6 +11,7 @@
 
 #include "fake_vobex.h"
 #include "file_access/vobex_file.h"
+#include "vobex/vobex.h"
 
 namespace {
 
@@ -453,6 +454,47 @@ TEST_F(vobex_file_fake, close_and_flush) {
   fake().calls.clear();
   file_.flush();
   EXPECT_TRUE(fake().calls.empty());
+}
+
+// A write that is complete but whose directory sync failed: its own error,
+// and a close that reports it has closed the file all the same.
+TEST_F(vobex_file_fake, a_complete_write_that_may_not_survive_a_power_loss_is_its_own_error) {
+  struct row {
+    const char* entry;
+    int code;
+    bool durability;
+    bool open_after;
+  };
+  const std::vector<row> rows = {
+      {"vobex_flush_definitions", VOBEX_E_NOT_DURABLE, true, true},
+      {"vobex_close", VOBEX_E_NOT_DURABLE, true, false},
+      {"vobex_close", VOBEX_E_IO, false, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.entry) + " returning " + std::to_string(r.code));
+    if (!file_.is_open()) {
+      file_.open('u');
+    }
+    fake().fail_entry = r.entry;
+    fake().fail_code = r.code;
+    bool durability = false;
+    try {
+      if (std::string(r.entry) == "vobex_close") {
+        file_.close();
+      } else {
+        file_.flush();
+      }
+      ADD_FAILURE() << "no exception";
+    } catch (const vobex_durability_exception& e) {
+      durability = true;
+      EXPECT_EQ(e.file(), &file_);
+    } catch (const vobex_exception& e) {
+      EXPECT_EQ(e.file(), &file_);
+    }
+    EXPECT_EQ(durability, r.durability);
+    EXPECT_EQ(file_.is_open(), r.open_after);
+    fake().fail_entry.clear();
+  }
 }
 
 TEST_F(vobex_file_fake, copies_share_the_descriptor) {

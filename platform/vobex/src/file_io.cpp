@@ -253,7 +253,15 @@ Fd create_temporary_beside(const std::string& path, std::string& temporary) {
 
 void copy_mode(const Fd& temporary_fd, const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && fchmod(temporary_fd.get(), st.st_mode & 07777) != 0) {
+  if (stat(path.c_str(), &st) != 0) {
+    // A file removed since is written anew with the default mode; any other
+    // failure would silently give the replacement other permissions.
+    if (errno == ENOENT) {
+      return;
+    }
+    fail_io("inspecting", path, errno);
+  }
+  if (fchmod(temporary_fd.get(), st.st_mode & 07777) != 0) {
     fail_io("setting the mode of the file replacing", path, errno);
   }
 }
@@ -281,8 +289,8 @@ void rename_file(const std::string& from, const std::string& to) {
   }
 }
 
-void remove_file(const std::string& path) noexcept {
-  ::unlink(path.c_str());
+bool remove_file(const std::string& path) noexcept {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace vobex

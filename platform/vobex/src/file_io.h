@@ -101,7 +101,8 @@ void copy_mode(const Fd& temporary_fd, const std::string& path);
 void sync_file(const Fd& fd, const std::string& path);
 void sync_directory_of(const std::string& path);
 void rename_file(const std::string& from, const std::string& to);
-void remove_file(const std::string& path) noexcept;
+// False when an entry is left at path.
+bool remove_file(const std::string& path) noexcept;
 
 }  // namespace vobex
 

@@ -33,7 +33,8 @@ void read_column_into(Image& image, const Group& group, const Element& element,
 
 // Replaces the file on disk with the image (temporary file, fsync, rename, fsync
 // of the directory) and makes the new file the image's backing. On failure the
-// previous file and the image stay as they were.
+// previous file and the image stay as they were, except when only the sync of
+// the directory failed (VOBEX_E_NOT_DURABLE): the write is then complete.
 void write_image(Image& image);
 
 }  // namespace vobex

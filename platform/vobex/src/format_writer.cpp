@@ -225,8 +225,11 @@ void write_image(Image& image) {
   std::vector<unsigned char> start = head(image, placed, file_size);
   std::vector<Segment> parts = segments(image, start, placed);
 
-  // Writes killed before their rename left their temporaries here.
-  remove_abandoned_temporaries(image.path);
+  // Writes killed before their rename left their temporaries here, and so
+  // did failed writes that could not remove theirs.
+  if (remove_abandoned_temporaries(image.path)) {
+    image.stray_temporary = false;
+  }
   std::string temporary;
   Fd fd = create_temporary_beside(image.path, temporary);
   FileKey written{};
@@ -238,7 +241,9 @@ void write_image(Image& image) {
     check_still_source(image);
     rename_file(temporary, image.path);
   } catch (...) {
-    remove_file(temporary);
+    if (!remove_file(temporary)) {
+      image.stray_temporary = true;
+    }
     throw;
   }
   image.source = written;
@@ -255,7 +260,13 @@ void write_image(Image& image) {
   }
   image.backing = std::move(fd);
   image.dirty = false;
-  sync_directory_of(image.path);
+  try {
+    sync_directory_of(image.path);
+  } catch (const Error& error) {
+    // Not a failed write: the file is the new one and the image says so.
+    fail(VOBEX_E_NOT_DURABLE, "file '" + image.path + "' is written, but " + error.what() +
+                                  ": the new file may not survive a power loss");
+  }
 }
 
 }  // namespace vobex

@@ -142,6 +142,11 @@ struct Image {
   std::vector<Group> groups;
   NameMap group_index;
   bool dirty = false;
+  // Its changes were dropped unwritten when the file could not be read
+  // again: nothing is left to use until it is read again.
+  bool dropped = false;
+  // A failed write could not remove its temporary file.
+  bool stray_temporary = false;
 
   // Lookups fail with VOBEX_E_NOT_FOUND naming the file.
   Group& group(std::string_view name);

@@ -6,9 +6,50 @@
 #include "error.h"
 #include "file_io.h"
 #include "format.h"
+#include "temporaries.h"
 #include "vobex/vobex.h"
 
 namespace vobex {
+
+namespace {
+
+// Keeps only what finds the image again: its path and its file.
+void drop(Image& image) {
+  Image dropped;
+  dropped.path = image.path;
+  dropped.source = image.source;
+  dropped.stray_temporary = image.stray_temporary;
+  dropped.dropped = true;
+  image = std::move(dropped);
+}
+
+void remove_stray_temporary(Image& image) {
+  if (image.stray_temporary && remove_abandoned_temporaries(image.path)) {
+    image.stray_temporary = false;
+  }
+}
+
+// The file read whole before anything is replaced; a failed read drops the
+// changes anyway, so that none of them can reach the file later.
+void read_again(Image& image) {
+  std::unique_ptr<Image> fresh;
+  try {
+    fresh = read_image(image.path);
+  } catch (const Error& error) {
+    const std::string path = image.path;
+    drop(image);
+    fail(error.code(), std::string(error.what()) + ": the unwritten changes of file '" + path +
+                           "' are dropped, it must be read again before use");
+  } catch (...) {
+    drop(image);
+    throw;
+  }
+  fresh->stray_temporary = image.stray_temporary;
+  image = std::move(*fresh);
+  remove_stray_temporary(image);
+}
+
+}  // namespace
 
 Registry& registry() {
   static Registry r;
@@ -98,6 +139,8 @@ int Registry::open(const char* data_path, const char* def_path, char access) {
   std::shared_ptr<Image> image = live_image(path);
   if (!image) {
     image = read_image(path);
+  } else if (image->dropped) {
+    read_again(*image);
   }
   return add(std::move(image), access != 'r');
 }
@@ -117,7 +160,7 @@ int Registry::create(const char* path) {
   return add(std::move(image), true);
 }
 
-Descriptor& Registry::get(const int* fd) {
+Descriptor& Registry::find(const int* fd) {
   if (fd == nullptr) {
     fail(VOBEX_E_DESCRIPTOR, "the descriptor is a null pointer");
   }
@@ -126,6 +169,16 @@ Descriptor& Registry::get(const int* fd) {
     fail(VOBEX_E_DESCRIPTOR, "descriptor " + std::to_string(*fd) + " is not open");
   }
   return it->second;
+}
+
+Descriptor& Registry::get(const int* fd) {
+  Descriptor& d = find(fd);
+  if (d.image->dropped) {
+    fail(VOBEX_E_DROPPED, "the unwritten changes of file '" + d.image->path +
+                              "' were dropped when it could not be read again: it must be read "
+                              "again before use");
+  }
+  return d;
 }
 
 Descriptor& Registry::get_writable(const int* fd) {
@@ -145,11 +198,38 @@ void Registry::flush(const int* fd) {
 }
 
 void Registry::close(const int* fd) {
-  flush(fd);
+  Descriptor& d = find(fd);
+  if (d.writable && d.image->dirty && !d.image->dropped) {
+    try {
+      write_image(*d.image);
+    } catch (const Error& error) {
+      // Written whole: only its durability is in doubt.
+      if (error.code() == VOBEX_E_NOT_DURABLE) {
+        release(fd);
+      }
+      throw;
+    }
+  }
+  release(fd);
+}
+
+void Registry::release(const int* fd) {
   auto it = descriptors_.find(*fd);
-  std::string path = it->second.image->path;
+  Descriptor& d = it->second;
+  if (d.writable) {
+    remove_stray_temporary(*d.image);
+  }
+  std::string path = d.image->path;
   descriptors_.erase(it);
   forget_expired(path);
+}
+
+void Registry::discard(const int* fd) {
+  Descriptor& d = find(fd);
+  // A dropped image is read again for any descriptor: that writes nothing.
+  if (d.image->dropped || (d.writable && d.image->dirty)) {
+    read_again(*d.image);
+  }
 }
 
 }  // namespace vobex

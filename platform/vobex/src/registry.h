@@ -26,15 +26,23 @@ class Registry {
   // access: 'r', 'u' or 'c' ('c' behaves as 'u').
   int open(const char* data_path, const char* def_path, char access);
   int create(const char* path);
-  // Fails with VOBEX_E_DESCRIPTOR for a null pointer or a descriptor not open.
+  // Fails with VOBEX_E_DESCRIPTOR for a null pointer or a descriptor not open,
+  // with VOBEX_E_DROPPED for a descriptor of a dropped image.
   Descriptor& get(const int* fd);
   Descriptor& get_writable(const int* fd);
   // Writes the image first when the descriptor may write; on a failed write the
-  // descriptor stays open.
+  // descriptor stays open. Released all the same when the write is complete
+  // but not durable, and without a write when the image was dropped.
   void close(const int* fd);
   void flush(const int* fd);
+  // Reads the file again in place of the image's unwritten changes; when it
+  // cannot be read, the changes are dropped all the same (the image is
+  // dropped until it is read again) and the call fails.
+  void discard(const int* fd);
 
  private:
+  Descriptor& find(const int* fd);
+  void release(const int* fd);
   int add(std::shared_ptr<Image> image, bool writable);
   // The live image of the file now at path, or null. Looks at the file
   // system only while some image of the path is alive.

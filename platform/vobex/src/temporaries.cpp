@@ -42,11 +42,14 @@ bool writer_alive(pid_t pid) {
 }
 
 // Removes the entry while holding its lock, so no writer can be using it.
-void remove_if_unlocked(int directory, const char* name) {
+// False when it is still there.
+bool remove_if_unlocked(int directory, const char* name) {
   Fd fd(openat(directory, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.valid() && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-    unlinkat(directory, name, 0);
+  if (!fd.valid()) {
+    return errno == ENOENT;
   }
+  return flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+         (unlinkat(directory, name, 0) == 0 || errno == ENOENT);
 }
 
 }  // namespace
@@ -55,7 +58,8 @@ std::string temporary_prefix(const std::string& name) {
   return "." + name + ".vobex-";
 }
 
-void remove_abandoned_temporaries(const std::string& path) noexcept {
+bool remove_abandoned_temporaries(const std::string& path) noexcept {
+  bool removed = true;
   try {
     auto slash = path.find_last_of('/');
     std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -63,17 +67,19 @@ void remove_abandoned_temporaries(const std::string& path) noexcept {
         temporary_prefix(slash == std::string::npos ? path : path.substr(slash + 1));
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) {
-      return;
+      return false;
     }
     while (const dirent* entry = readdir(listing)) {
       pid_t pid = writer_of(entry->d_name, prefix);
-      if (pid != 0 && !writer_alive(pid)) {
-        remove_if_unlocked(dirfd(listing), entry->d_name);
+      if (pid != 0 && !writer_alive(pid) && !remove_if_unlocked(dirfd(listing), entry->d_name)) {
+        removed = false;
       }
     }
     closedir(listing);
   } catch (...) {
+    removed = false;
   }
+  return removed;
 }
 
 }  // namespace vobex

@@ -13,8 +13,9 @@ std::string temporary_prefix(const std::string& name);
 // Removes the temporaries of path whose writer is gone: none holds the lock
 // a writer takes on its temporary, and the pid in the name is not a live
 // process. Writes of this process hold the library lock, so its own pid
-// counts as gone. Failures are ignored: the removal only saves space.
-void remove_abandoned_temporaries(const std::string& path) noexcept;
+// counts as gone. Failures are ignored: the removal only saves space. False
+// when a temporary of a writer that is gone could not be removed.
+bool remove_abandoned_temporaries(const std::string& path) noexcept;
 
 }  // namespace vobex
 

@@ -147,4 +147,67 @@ TEST_F(FailedSave, ARefusedSaveFollowedByClosingWritesNothing) {
   EXPECT_EQ(opened->get_all_components().size(), 5U);
 }
 
+// Pipes whose edited length fills their profile during the save, between
+// two nodes of known elevation, and a tank loaded with its species: a
+// species name wider than its column refuses the save after some profiles
+// were stored. Mended, the retry (also after a second refusal) writes what
+// a clean save of the same edits writes.
+class RefusedSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = dir.path() + "base.tri";
+    std::unique_ptr<tarno_model> model = open_case(base);
+    tarno_node& low = model->add_node("Hydraulic node", {0, 0});
+    tarno_node& high = model->add_node("Hydraulic node", {100, 0});
+    low.get_property("Elevation").set_scalar(1.0F);
+    high.get_property("Elevation").set_scalar(3.0F);
+    for (int i = 0; i < 4; ++i) {
+      tarno_component& pipe =
+          model->add_component("Pipe", {50, 10.0F * i}, "p" + std::to_string(i));
+      model->connect(pipe, 1, low);
+      model->connect(pipe, 2, high);
+    }
+    species(model->add_component("Multi species supplier tank", {0, 50}, "tank"), "salt");
+    model->save_model_input();
+  }
+
+  static void species(tarno_component& tank, const std::string& name) {
+    tank.get_property("Species names")
+        .get_table()
+        .set_string_column("Species name", {name, "sugar"});
+  }
+
+  // Saves the edits with the species name given, after the refusals given.
+  std::string saved(const std::string& name, int refusals) {
+    const std::string path = dir.path() + "case" + std::to_string(refusals) + ".tri";
+    std::filesystem::copy_file(base, path);
+    {
+      std::unique_ptr<tarno_model> model = open_case(path);
+      for (int i = 0; i < 4; ++i) {
+        named(*model, "p" + std::to_string(i)).get_property("Length").set_scalar(50.0F + i);
+      }
+      tarno_component& tank = named(*model, "tank");
+      for (int i = 0; i < refusals; ++i) {
+        species(tank, std::string(61, 'w'));
+        EXPECT_THROW(model->save_model_input(), std::runtime_error);
+      }
+      species(tank, name);
+      model->save_model_input();
+    }
+    return file_bytes(path);
+  }
+
+  temp_case_dir dir;
+  std::string base;
+};
+
+TEST_F(RefusedSave, TheRetryAfterTheValueIsMendedWritesWhatACleanSaveWrites) {
+  const std::string name(60, 'w');
+  const std::string clean = saved(name, 0);
+  for (int refusals : {1, 2}) {
+    SCOPED_TRACE(std::to_string(refusals) + " refusals");
+    EXPECT_TRUE(saved(name, refusals) == clean) << "the retry wrote another case";
+  }
+}
+
 }  // namespace

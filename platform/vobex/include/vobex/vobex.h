@@ -5,7 +5,9 @@
  *
  * Every entry point returns 0 on success and a non-zero code (VOBEX_E_...) on
  * failure; on failure the process-wide last-error text (vobex_error) says what
- * went wrong, and nothing was changed. No C++ exception leaves the library.
+ * went wrong, and nothing was changed (but for the two failures that say what
+ * they did: VOBEX_E_NOT_DURABLE and a failed vobex_discard_changes). No C++
+ * exception leaves the library.
  * Descriptors are passed by address. Texts passed in are NUL-terminated; name
  * buffers filled by the library hold 17 characters (16 and a NUL). Calls are
  * serialised by one process-wide lock; the last error is process-wide too.
@@ -40,6 +42,14 @@ extern "C" {
 #define VOBEX_E_EXISTS 8     /* a definition of that name exists already */
 #define VOBEX_E_INTERNAL 9   /* out of memory or an unexpected failure */
 #define VOBEX_E_REPLACED 10  /* a write would replace a file other than the one read */
+/* The file holds everything written (the new file was renamed into place),
+ * but syncing its directory failed: the change may not survive a power loss.
+ * Everything else about the write succeeded. */
+#define VOBEX_E_NOT_DURABLE 11
+/* The image's unwritten changes were dropped when the file could not be read
+ * again (vobex_discard_changes): read it again, by vobex_discard_changes or a
+ * new open, before using it. */
+#define VOBEX_E_DROPPED 12
 
 /* ---- Entry points used by the case library ---- */
 
@@ -55,15 +65,19 @@ int vobex_open(int* fd, const char* data_path, const char* def_path, char coding
 
 /* Writes the image to disk when opened for update (atomically), then releases the
  * descriptor. A released descriptor is never handed out again. When the write
- * fails the descriptor stays open and the file on disk is the previous one.
+ * fails the descriptor stays open and the file on disk is the previous one;
+ * VOBEX_E_NOT_DURABLE is no failed write: the descriptor is released.
  * A write fails with VOBEX_E_REPLACED when the path names another file than
- * the one the image was read from or last wrote (it was replaced meanwhile). */
+ * the one the image was read from or last wrote (it was replaced meanwhile).
+ * A descriptor of a dropped image (VOBEX_E_DROPPED) is released unwritten. */
 int vobex_close(const int* fd);
 
 /* Both make the file on disk hold everything written so far (definitions and
  * data alike): a temporary file beside it, fsync, rename, fsync of the
  * directory. Nothing is written when nothing changed since the last write.
- * No-ops for read-only descriptors. */
+ * No-ops for read-only descriptors. A failure before the rename leaves the
+ * previous file and keeps the changes for the next write; a failure of the
+ * directory's sync after it is VOBEX_E_NOT_DURABLE: written, nothing kept. */
 int vobex_flush_definitions(const int* fd);
 int vobex_flush_data(const int* fd);
 
@@ -131,7 +145,10 @@ int vobex_first_int_attribute(const int* fd, const char* group, char* attribute,
 /* Drops every change made through any descriptor of the file since it was last
  * written, and reads the file again: the image is the file on disk. The
  * descriptor stays open; a read-only or unchanged image is left as it is. When
- * the file cannot be read, the changes are kept and nothing is written. */
+ * the file cannot be read, the changes are dropped all the same and the call
+ * fails: until the file is read again (this call once more, or an open of the
+ * file) every call through the image's descriptors fails with VOBEX_E_DROPPED,
+ * except vobex_close, which releases the descriptor and writes nothing. */
 int vobex_discard_changes(const int* fd);
 
 /* mode: 0. text: VOBEX_ERROR_LEN characters, receives the last error. */
