@@ -22,6 +22,7 @@ class spec_table;
 struct spec_arrays;
 struct spec_positions;
 class case_write_batch;
+class file_stamp;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -362,8 +363,15 @@ class tarno_model {
   static void run_process(const std::string& program, const std::vector<std::string>& arguments);
   std::vector<std::string> run_arguments() const;
   void release_case_files();
+  // Starts the program of the bin directory and waits, then reopens the input
+  // and opens the output that the program wrote. An output it did not write
+  // (none, or the one it found, untouched) is the failure of a missing output:
+  // vobex_exception "Error: <output path> does not exist", input open, output
+  // closed.
+  void run_program(const std::string& program_name);
   void start_program(const std::string& program_name);
-  void reopen_case_files();
+  // before: the output path as it was when the program started.
+  void reopen_case_files(const file_stamp& before);
   void refuse_after_steady_errors();
   // Messages of a newly opened output file: every component's and node's
   // old messages go, then both groups are read.
