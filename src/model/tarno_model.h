@@ -275,6 +275,8 @@ class tarno_model {
   // block a runtime_error naming property, group and row.
   // runtime_error "Tarno output file doesn't exist, ..." without an output
   // file. Binds the output times and every output of every item not disused.
+  // An output file whose open failed before is opened again first (with its
+  // indices and messages, as at load); that open's error is the one raised.
   void reload_output();
   // invalid_argument "<complete name> does not exist in Tarno model" for an
   // item that is not the case's; binds the case's own item of that key.
@@ -742,7 +744,9 @@ class tarno_model {
   // Files of a case. The model holds its case (case_claims) from the open of
   // its input file until close or destruction; a second model of the process
   // on that case is refused. A damaged output file does not keep the case
-  // from opening: its error is kept, and the results calls report it.
+  // from opening: its error is kept, and the results calls report it until
+  // the next open of the output (by a run or by reload_output) replaces it
+  // with its own outcome, or a save removes the file.
   // Claims the case, then opens the input file for update.
   void open_input_file();
   // Opens the output file when it exists and reads its indices and messages;

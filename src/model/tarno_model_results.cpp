@@ -62,6 +62,11 @@ void tarno_model::reload_output() {
         "Tarno output file doesn't exist, run steady and/or unsteady computations to create "
         "simulation output");
   }
+  if (!output_error.empty()) {
+    // The kept error is the outcome of the last open; this reload opens the
+    // file again, and its outcome replaces it.
+    open_output_file();
+  }
   require_output_file();
   drop_results();
   const int times = output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps");
