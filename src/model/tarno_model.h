@@ -277,6 +277,8 @@ class tarno_model {
   // file. Binds the output times and every output of every item not disused.
   // An output file whose open failed before is opened again first (with its
   // indices and messages, as at load); that open's error is the one raised.
+  // Outputs of items the output indices lack, and of species beyond those
+  // the file holds rows for, stay unbound.
   void reload_output();
   // invalid_argument "<complete name> does not exist in Tarno model" for an
   // item that is not the case's; binds the case's own item of that key.
@@ -555,6 +557,9 @@ class tarno_model {
   // The block of a postfix, read on a miss; null when the file has no rows or
   // no output times for it.
   output_block* cached_block(const std::string& postfix, bool scalar);
+  // Whether the output holds rows of the property's species (always for
+  // outputs without species).
+  bool species_in_output(const tarno_property& property, const output_block& block) const;
   bool owns_property(const tarno_property& property);
 
   // Lookups used by the editing operations.
@@ -723,6 +728,12 @@ class tarno_model {
   int species_count = 0;
   int max_species = 0;
   int species_stride = 0;
+  // The species count and the rows of one species over the components when
+  // the output indices were last read: a later species has no offset, and
+  // the file holds rows for as many species as whole strides of its
+  // composition block.
+  int indexed_species = 0;
+  int indexed_species_stride = 0;
   // Case-wide settings: bits of View_mask that no mode or option names, kept
   // so that a save writes them back.
   int unnamed_view_bits = 0;
