@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chain_case.h"
+#include "model/file_stamp.h"
 #include "model/tarno_model.h"
 
 // Reaches the run's private steps.
@@ -21,13 +22,18 @@ class tarno_model_test_peer {
     tarno_model::run_process(program, arguments);
   }
   void release() { m.release_case_files(); }
-  void start(const std::string& program) { m.start_program(program); }
-  void reopen() { m.reopen_case_files(); }
+  // The stamp of the output goes with the start, as in a run.
+  void start(const std::string& program) {
+    stamp = std::make_unique<file_stamp>(m.output_file.get_filename());
+    m.start_program(program);
+  }
+  void reopen() { m.reopen_case_files(*stamp); }
   void indices() { m.reload_component_indices(); }
   void messages() { m.load_run_messages(); }
 
  private:
   tarno_model& m;
+  std::unique_ptr<file_stamp> stamp;
 };
 
 namespace {

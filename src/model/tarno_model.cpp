@@ -173,6 +173,8 @@ void tarno_model::clear_case() {
   steady_messages_pending = unsteady_messages_pending = true;
   species_count = 0;
   species_stride = 0;
+  indexed_species = 0;
+  indexed_species_stride = 0;
 }
 
 void tarno_model::open_input_file() {

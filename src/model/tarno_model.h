@@ -22,6 +22,7 @@ class spec_table;
 struct spec_arrays;
 struct spec_positions;
 class case_write_batch;
+class file_stamp;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -274,6 +275,10 @@ class tarno_model {
   // block a runtime_error naming property, group and row.
   // runtime_error "Tarno output file doesn't exist, ..." without an output
   // file. Binds the output times and every output of every item not disused.
+  // An output file whose open failed before is opened again first (with its
+  // indices and messages, as at load); that open's error is the one raised.
+  // Outputs of items the output indices lack, and of species beyond those
+  // the file holds rows for, stay unbound.
   void reload_output();
   // invalid_argument "<complete name> does not exist in Tarno model" for an
   // item that is not the case's; binds the case's own item of that key.
@@ -369,8 +374,15 @@ class tarno_model {
   static void run_process(const std::string& program, const std::vector<std::string>& arguments);
   std::vector<std::string> run_arguments() const;
   void release_case_files();
+  // Starts the program of the bin directory and waits, then reopens the input
+  // and opens the output that the program wrote. An output it did not write
+  // (none, or the one it found, untouched) is the failure of a missing output:
+  // vobex_exception "Error: <output path> does not exist", input open, output
+  // closed.
+  void run_program(const std::string& program_name);
   void start_program(const std::string& program_name);
-  void reopen_case_files();
+  // before: the output path as it was when the program started.
+  void reopen_case_files(const file_stamp& before);
   void refuse_after_steady_errors();
   // Messages of a newly opened output file: every component's and node's
   // old messages go, then both groups are read.
@@ -558,6 +570,9 @@ class tarno_model {
   // The block of a postfix, read on a miss; null when the file has no rows or
   // no output times for it.
   output_block* cached_block(const std::string& postfix, bool scalar);
+  // Whether the output holds rows of the property's species (always for
+  // outputs without species).
+  bool species_in_output(const tarno_property& property, const output_block& block) const;
   bool owns_property(const tarno_property& property);
 
   // Lookups used by the editing operations.
@@ -726,6 +741,12 @@ class tarno_model {
   int species_count = 0;
   int max_species = 0;
   int species_stride = 0;
+  // The species count and the rows of one species over the components when
+  // the output indices were last read: a later species has no offset, and
+  // the file holds rows for as many species as whole strides of its
+  // composition block.
+  int indexed_species = 0;
+  int indexed_species_stride = 0;
   // Case-wide settings: bits of View_mask that no mode or option names, kept
   // so that a save writes them back.
   int unnamed_view_bits = 0;
@@ -754,7 +775,9 @@ class tarno_model {
   // Files of a case. The model holds its case (case_claims) from the open of
   // its input file until close or destruction; a second model of the process
   // on that case is refused. A damaged output file does not keep the case
-  // from opening: its error is kept, and the results calls report it.
+  // from opening: its error is kept, and the results calls report it until
+  // the next open of the output (by a run or by reload_output) replaces it
+  // with its own outcome, or a save removes the file.
   // Claims the case, then opens the input file for update.
   void open_input_file();
   // The input file open, and read again when a failed save lost its image;

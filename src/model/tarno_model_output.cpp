@@ -166,6 +166,9 @@ void tarno_model::reload_component_indices() {
   for (auto& [property, index] : pending) {
     property->set_group_index(index);
   }
+  // Later species have plain bases: the binding must know where offsets end.
+  indexed_species = std::max(species_count, 0);
+  indexed_species_stride = stride;
 }
 
 void tarno_model::load_steady_messages() {

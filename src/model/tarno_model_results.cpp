@@ -62,6 +62,11 @@ void tarno_model::reload_output() {
         "Tarno output file doesn't exist, run steady and/or unsteady computations to create "
         "simulation output");
   }
+  if (!output_error.empty()) {
+    // The kept error is the outcome of the last open; this reload opens the
+    // file again, and its outcome replaces it.
+    open_output_file();
+  }
   require_output_file();
   drop_results();
   const int times = output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps");
@@ -162,6 +167,9 @@ void tarno_model::bind_output(tarno_property& property) {
     return;
   }
   output_block& block = *cached;
+  if (!species_in_output(property, block)) {
+    return;
+  }
   const long long row =
       static_cast<long long>(property.get_group_index()) + property.get_hos_index() - 1;
   const int elements = scalar ? 0 : property.get_number_of_elements();
@@ -190,6 +198,21 @@ void tarno_model::bind_output(tarno_property& property) {
     property.set_extremes(i, &block.value_min[at][0], &block.value_max[at][0],
                           &block.time_of_min[at][0], &block.time_of_max[at][0]);
   }
+}
+
+bool tarno_model::species_in_output(const tarno_property& property,
+                                    const output_block& block) const {
+  const int species = property.get_species_number();
+  if (species <= 0) {
+    return true;
+  }
+  // A species counted after the indices were read kept the index of species
+  // 1; one the run did not have has no rows in the species-major block.
+  if (species > indexed_species || indexed_species_stride <= 0) {
+    return false;
+  }
+  const auto whole_species = static_cast<long long>(block.value.size()) / indexed_species_stride;
+  return species <= whole_species;
 }
 
 output_block* tarno_model::cached_block(const std::string& postfix, bool scalar) {

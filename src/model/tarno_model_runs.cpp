@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_access/vobex_exception.h"
+#include "model/file_stamp.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -41,9 +42,30 @@ void tarno_model::start_program(const std::string& program_name) {
   }
 }
 
-void tarno_model::reopen_case_files() {
+void tarno_model::run_program(const std::string& program_name) {
+  // Taken with the output closed, before the program can touch it.
+  const file_stamp before(output_file.get_filename());
+  start_program(program_name);
+  reopen_case_files(before);
+}
+
+void tarno_model::reopen_case_files(const file_stamp& before) {
   input_file.open('u');
-  output_file.open('u');
+  // A program may end well and write nothing; the output it found (the
+  // steady one, for the transient program) must not pass for its own. The
+  // kept error of that file, if any, still holds.
+  if (!before.replaced()) {
+    throw vobex_exception("Error: " + output_file.get_filename() + " does not exist");
+  }
+  // This open's outcome replaces what was kept about the file before.
+  output_error.clear();
+  try {
+    output_file.open('u');
+  } catch (const vobex_exception& error) {
+    // Kept as at load: the next reload opens it again.
+    output_error = error.what();
+    throw;
+  }
 }
 
 void tarno_model::run_steady() {
@@ -51,8 +73,7 @@ void tarno_model::run_steady() {
     save_model_input();
   }
   release_case_files();
-  start_program("lomar.exe");
-  reopen_case_files();
+  run_program("lomar.exe");
   re_calculate_hcs();
   reload_component_indices();
   reload_output();
@@ -81,8 +102,7 @@ void tarno_model::run_unsteady() {
   load_steady_messages();
   refuse_after_steady_errors();
   release_case_files();
-  start_program("unlomar.exe");
-  reopen_case_files();
+  run_program("unlomar.exe");
   reload_component_indices();
   reload_output();
   load_run_messages();

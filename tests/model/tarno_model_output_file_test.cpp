@@ -33,8 +33,8 @@ void truncated_copy(const std::string& from, const std::string& to) {
   fs::resize_file(to, fs::file_size(to) / 2);
 }
 
-TEST(TarnoModelOutputFile, ADamagedOutputFileKeepsNoOneFromTheCase) {
-  const std::vector<damage> damages = {
+const std::vector<damage>& damages() {
+  static const std::vector<damage> kinds = {
       {"empty", [](const std::string& out, const std::string&) { write_text(out, ""); },
        "is empty, not a vobex file"},
       {"truncated", [](const std::string& out, const std::string& in) { truncated_copy(in, out); },
@@ -50,7 +50,11 @@ TEST(TarnoModelOutputFile, ADamagedOutputFileKeepsNoOneFromTheCase) {
       {"fifo", [](const std::string& out, const std::string&) { ::mkfifo(out.c_str(), 0600); },
        "is not a regular file"},
   };
-  for (const damage& d : damages) {
+  return kinds;
+}
+
+TEST(TarnoModelOutputFile, ADamagedOutputFileKeepsNoOneFromTheCase) {
+  for (const damage& d : damages()) {
     SCOPED_TRACE(d.name);
     temp_case_dir dir;
     const std::string path = dir.path() + "net.tri";
@@ -95,6 +99,87 @@ TEST(TarnoModelOutputFile, ADamagedOutputFileKeepsNoOneFromTheCase) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(output)));
     model.reset();
     EXPECT_EQ(tarno_model(path, TARNO_BIN_DIR).get_all_components().size(), 2U);
+  }
+}
+
+// A good output written over the damaged one by the steady program, run on a
+// copy of the case so that the model's open input is left alone.
+void write_good_output(const std::string& input, const std::string& output) {
+  const std::string copy = input.substr(0, input.size() - 4) + "_copy.tri";
+  fs::copy_file(input, copy, fs::copy_options::overwrite_existing);
+  tarno_model_test_peer::run_process(std::string(TARNO_BIN_DIR) + "lomar.exe",
+                                     {copy, output, TARNO_BIN_DIR, TARNO_BIN_DIR, "net_copy"});
+  fs::remove(copy);
+}
+
+void damage_output(const damage& d, const std::string& output, const std::string& input) {
+  fs::remove(output);
+  d.make(output, input);
+}
+
+std::string error_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+// The error of a damaged output is the outcome of one open: the next open, by
+// a run or a reload, replaces it with its own.
+TEST(TarnoModelOutputFile, EveryOpenOfTheOutputReplacesTheKeptError) {
+  const std::vector<damage>& kinds = damages();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const damage& d = kinds[k];
+    const damage& other = kinds[(k + 1) % kinds.size()];
+    SCOPED_TRACE(d.name);
+    temp_case_dir dir;
+    const std::string path = dir.path() + "net.tri";
+    const std::string output = dir.path() + "net.tro";
+    {
+      tarno_model model(path, TARNO_BIN_DIR);
+      model.add_node("Hydraulic node", {0, 0});
+      model.add_component("Pipe", {1, 0}, "1");
+      model.save_model_input();
+    }
+    damage_output(d, output, path);
+    auto model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
+    const auto reload = [&] { model->reload_output(); };
+    // The steady program's one output time, bound to the pipe.
+    const auto head_points = [](tarno_model& m) {
+      return m.get_component("P 1").get_property("Head 1").get_series().size() == 1U;
+    };
+
+    // A reload over another damage reports that one, every time.
+    damage_output(other, output, path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::string error = error_of(reload);
+      EXPECT_NE(error.find(other.expected), std::string::npos) << error;
+    }
+    // A reload over a good file binds it, and goes on doing so.
+    write_good_output(path, output);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(error_of(reload), "no error") << attempt;
+      EXPECT_EQ(model->get_time_steps(), std::vector<float>{0.0F});
+      EXPECT_TRUE(head_points(*model));
+      EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
+    }
+
+    // A case opened over a damaged output runs, and its results read again.
+    model.reset();
+    damage_output(d, output, path);
+    model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(error_of([&] { model->run_steady(); }), "no error") << run;
+      EXPECT_EQ(error_of(reload), "no error") << run;
+      EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
+      EXPECT_TRUE(head_points(*model));
+    }
+    model.reset();
+    tarno_model reopened(path, TARNO_BIN_DIR);
+    reopened.reload_output();
+    EXPECT_TRUE(head_points(reopened));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "model/tarno_model.h"
@@ -75,9 +76,23 @@ int expected_position(const tarno_item& item, const tarno_property& property) {
   }
 }
 
+// A result getter of the property refuses: nothing is bound to it.
+void expect_unbound(tarno_property& p) {
+  const tarno_property_types type = p.get_property_type();
+  if (type == HOV || type == COV || type == NOV) {
+    EXPECT_THROW(p.get_scalar_float(), std::runtime_error);
+  } else if (p.get_number_of_elements() == 0) {
+    EXPECT_THROW(p.get_series(), std::runtime_error);
+  } else {
+    EXPECT_THROW(p.get_series_pipe(), std::runtime_error);
+  }
+}
+
 // Every output property of every item not disused holds the writer's values
-// of its own rows; outputs of species beyond the count stay unbound.
-void expect_bound_to_own_rows(tarno_model& model, int at_least = 50) {
+// of its own rows; outputs of species beyond the count or beyond those the
+// output holds, and of items added since the save, stay unbound.
+void expect_bound_to_own_rows(tarno_model& model, int at_least = 50,
+                              int output_species = std::numeric_limits<int>::max()) {
   tarno_model_test_peer peer(model);
   int checked = 0;
   const auto check_item = [&](tarno_item& item) {
@@ -93,8 +108,8 @@ void expect_bound_to_own_rows(tarno_model& model, int at_least = 50) {
       const std::string postfix = p.get_tro_postfix();
       const int position = expected_position(item, p);
       const int species = p.get_species_number();
-      if (species > model.get_number_of_species()) {
-        EXPECT_THROW(p.get_series(), std::runtime_error);
+      if (item.is_new() || species > std::min(model.get_number_of_species(), output_species)) {
+        expect_unbound(p);
         continue;
       }
       const auto value = [&](int offset, float time) {
@@ -206,6 +221,40 @@ TEST(TarnoModelResults, EveryOutputIsBoundToItsOwnRows) {
   expect_bound_to_own_rows(model);
   model.close();
   expect_nothing_bound(model);
+}
+
+// A species added after the run has no rows in its output: its composition
+// outputs stay unbound however they are asked for, until the next output.
+TEST(TarnoModelResults, SpeciesAddedAfterTheRunStayUnbound) {
+  temp_case_dir dir;
+  const std::string path = make_case(dir);
+  write_output(path);
+  {
+    tarno_model model(path, bin_dir);
+    model.reload_output();
+    model.add_component("Multi species supplier tank", {9.0F, 0.0F});
+    ASSERT_EQ(model.get_number_of_species(), 3);
+    model.reload_output();
+    expect_bound_to_own_rows(model, 50, 2);
+    tarno_model_test_peer peer(model);
+    for (auto& [key, c] : peer.phys_comps()) {
+      model.read_component_output(c);
+      if (c.contains_property("Composition 3 1")) {
+        model.read_prop_output(c["Composition 3 1"]);
+      }
+    }
+    expect_bound_to_own_rows(model, 50, 2);
+    // Indices read again under the raised count point at no row either.
+    peer.reload_component_indices();
+    model.reload_output();
+    expect_bound_to_own_rows(model, 50, 2);
+    model.save_model_input();
+  }
+  write_output(path);
+  tarno_model model(path, bin_dir);
+  model.reload_output();
+  expect_bound_to_own_rows(model);
+  EXPECT_NO_THROW(component(model, 1)["Composition 3 1"].get_series());
 }
 
 TEST(TarnoModelResults, DisusedItemsAreSkippedButBindTheirOwnRowsOneByOne) {

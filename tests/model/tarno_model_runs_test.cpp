@@ -161,6 +161,77 @@ TEST_F(run_fixture, FailedRunsLeaveBothFilesClosedAndTheCorrectedCaseRuns) {
   }
 }
 
+// A program that ends with 0 but writes nothing leaves the previous output in
+// place: the run must not report that file as its own.
+TEST_F(run_fixture, ARunSucceedsOnlyOverAnOutputItsOwnProgramWrote) {
+  struct row {
+    bool transient;
+    std::string program;  // the one that writes nothing
+    std::string version;  // of the mended run
+  };
+  const std::vector<row> rows = {
+      {false, "lomar.exe", "lomar.exe stand-in 1.0.0"},
+      {true, "unlomar.exe", "unlomar.exe stand-in 1.0.0"},
+  };
+  const std::string output = dir.path() + "net.tro";
+  const std::string missing = "Error: " + output + " does not exist";
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.program);
+    build();
+    if (r.transient) {
+      model->switch_to_transient_mode();
+    }
+    model->run_steady();
+    const std::string steady_output = read_file(output);
+    write_program(r.program, "exit 0");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(run_error(r.transient), missing) << attempt;
+      tarno_model_test_peer peer(*model);
+      EXPECT_TRUE(peer.input_file().is_open()) << attempt;
+      EXPECT_FALSE(peer.output_file().is_open()) << attempt;
+      // What the last good run left stays as it was.
+      EXPECT_EQ(read_file(output), steady_output) << attempt;
+    }
+    fs::copy_file(std::string(TARNO_BIN_DIR) + r.program, bin + r.program,
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(run_error(r.transient), "no error");
+    EXPECT_EQ(model->get_tarno_version(), r.version);
+    const std::size_t times = model->get_time_steps().size();
+    EXPECT_EQ(times > 1, r.transient);
+    // The output is the mended run's in a fresh model too.
+    model.reset();
+    model = std::make_unique<tarno_model>(case_path, bin);
+    EXPECT_EQ(model->get_tarno_version(), r.version);
+    model->reload_output();
+    EXPECT_EQ(model->get_time_steps().size(), times);
+    model.reset();
+    fs::remove(case_path);
+    fs::remove(output);
+  }
+}
+
+// The transient program's own switch: the steady run before it wrote an
+// output, the transient one none.
+TEST_F(run_fixture, ATransientRunWithoutOutputIsAFailureAndTheCorrectedCaseRuns) {
+  build();
+  model->switch_to_transient_mode();
+  ask("unlomar:no-output");
+  const std::string output = dir.path() + "net.tro";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(run_error(true), "Error: " + output + " does not exist") << attempt;
+    vobex_file left(output);
+    left.open('r');
+    std::vector<std::string> version(1);
+    left.get_string_element("TARNO", "  ", 1, 1, 1, 0, version);
+    left.close();
+    EXPECT_EQ(version[0], "lomar.exe stand-in 1.0.0") << attempt;
+  }
+  pipe().clear_keywords();
+  EXPECT_EQ(run_error(true), "no error");
+  EXPECT_EQ(model->get_tarno_version(), "unlomar.exe stand-in 1.0.0");
+  EXPECT_GT(model->get_time_steps().size(), 1U);
+}
+
 TEST_F(run_fixture, ProgramFailuresBeforeTheStart) {
   build();
   fs::remove(bin + "lomar.exe");

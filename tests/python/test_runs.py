@@ -205,3 +205,18 @@ def test_a_run_on_a_case_kept_by_its_objects_only(run_case):
     head = head_of(pipe)
     del case
     assert len(head.get_series(0)) == 1
+
+
+def test_a_run_whose_program_writes_nothing_fails_and_the_case_runs_again(run_case):
+    case = run_case.case
+    run_case.transient()
+    run_case.pipe.add_keyword("unlomar:no-output")
+    # The steady output in place is not the transient program's.
+    for _ in range(2):
+        with pytest.raises(RuntimeError, match=r"^Error: .*net\.tro does not exist$"):
+            case.run_unsteady()
+    run_case.pipe.remove_keyword("unlomar:no-output")
+    run_case.pipe.set_modified(True)
+    case.run_unsteady()
+    assert len(case.get_time_steps()) > 1
+    assert case.get_tarno_version() == "unlomar.exe stand-in 1.0.0"
