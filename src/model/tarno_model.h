@@ -445,6 +445,9 @@ class tarno_model {
   // touched (new, or flags or properties that may have changed).
   bool write_case_input(save_state& state);
   void recalculate_touched_hcs(save_state& state);
+  // Lists the stored components whose element count the file does not hold
+  // and that no other write of the save stores.
+  void note_unstored_counts(save_state& state);
   void reset_saved_flags(const save_state& state);
   bool free_deleted_cells();
   void free_deleted(std::vector<int>& numbers, char letter, const char* group,
