@@ -129,11 +129,10 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
 void tarno_model::note_unstored_counts(save_state& state) {
   // A count changes without a flag that a save looks at: case-wide values
   // recalculate it, and so does a reopen of a file stored with another. One
-  // comparison per component finds them; new and modified components store
-  // their count with their texts.
+  // comparison per component finds them; new components are written whole.
   state.unstored_counts.clear();
   for (auto& [key, component] : phys_comps) {
-    if (!component.is_num_elements_stored() && !component.is_new() && !component.is_modified()) {
+    if (!component.is_num_elements_stored() && !component.is_new()) {
       state.unstored_counts.push_back(&component);
     }
   }

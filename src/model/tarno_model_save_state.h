@@ -40,8 +40,8 @@ struct tarno_model::save_state {
   // Per touched component: its profile was filled by this save's hcs
   // recalculation, which sets no value the profile is made from.
   std::vector<bool> profile_filled;
-  // Stored components, neither new nor modified, whose element count
-  // differs from the file's: the save writes their count alone.
+  // Stored components whose element count differs from the file's: the
+  // save writes their count, also when it writes their other texts.
   std::vector<tarno_component*> unstored_counts;
   std::vector<property_flags> properties;
   int next_seq_nr = 0;
