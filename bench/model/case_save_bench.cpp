@@ -1,5 +1,6 @@
 // Saving the generated case (pipes in a chain, each with its node and an l-h
-// profile): after one edit and after editing every pipe, against the file
+// profile): after one edit, after editing every pipe and after a case-wide
+// change that every pipe's element count follows, against the file
 // library rewriting the same file after one put, and the file's bytes read and
 // written once.
 
@@ -48,6 +49,20 @@ void BM_SaveAfterEditingEveryPipe(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveAfterEditingEveryPipe)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A case-wide value that every pipe's element count follows: each save
+// recalculates every pipe and stores its count, which alternates.
+void BM_SaveAfterACaseWideChange(benchmark::State& state) {
+  temp_dir dir;
+  tarno_model model(copy_of(static_cast<int>(state.range(0)), dir), bin_dir());
+  bool finer = false;
+  for (auto _ : state) {
+    finer = !finer;
+    model.get_property("Time step").set_scalar(finer ? 0.005F : 0.01F);
+    model.save_model_input();
+  }
+}
+BENCHMARK(BM_SaveAfterACaseWideChange)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The anchor of both saves: the file library puts one value into the case
 // file and writes the file out.

@@ -90,6 +90,13 @@ class tarno_component : public tarno_item {
   // n below 0 or above max_pipe_elements is refused (runtime_error) before
   // anything changes.
   void set_num_elements(int n);
+  // The element count that the case file holds for this component, kept by
+  // the case model; 0, as the count itself, until the model reads or writes
+  // one. A count recalculated from case-wide values differs from it until a
+  // save stores the new one.
+  int get_stored_num_elements() const { return stored_num_elements; }
+  void set_stored_num_elements(int n) { stored_num_elements = n; }
+  bool is_num_elements_stored() const { return num_elements == stored_num_elements; }
   // Code of a connection point; a point outside the codes is refused with the
   // "greater then" message of get_connected_node.
   std::string get_core_quants(int point) const;
@@ -168,6 +175,7 @@ class tarno_component : public tarno_item {
   int num_hcs = 0;
   float angle = 0.0F;
   int num_elements = 0;
+  int stored_num_elements = 0;
   std::vector<int> max_input_channels;
   std::vector<int> min_input_channels;
   std::vector<std::string> input_channel_types;

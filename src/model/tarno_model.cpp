@@ -265,8 +265,10 @@ bool tarno_model::is_modified() {
   if (modified) {
     return true;
   }
+  // A count recalculated from case-wide values, stored only by the next save,
+  // must reach the file before a program or the engine reads it.
   for (auto& [key, component] : phys_comps) {
-    if (component.is_modified())
+    if (!component.is_num_elements_stored() || component.is_modified())
       return true;
   }
   for (auto& [key, component] : ctrl_comps) {

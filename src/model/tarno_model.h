@@ -67,7 +67,10 @@ class tarno_model {
   // is deleted first.
   void new_tarno_case(std::string case_path);
 
-  // The model's own flag or any item's (physical, control, node, signal line).
+  // The model's own flag or any item's (physical, control, node, signal line),
+  // a changed case-wide variable or mode, or a physical component whose
+  // element count differs from the one its file holds: whatever a run must
+  // save before a program reads the case.
   bool is_modified();
   // The model's own flag only.
   void set_modified(bool flag) { modified = flag; }
@@ -464,6 +467,8 @@ class tarno_model {
   // touched (new, or flags or properties that may have changed).
   bool write_case_input(save_state& state);
   void recalculate_touched_hcs(save_state& state);
+  // Lists the stored components whose element count the file does not hold.
+  void note_unstored_counts(save_state& state);
   void reset_saved_flags(const save_state& state);
   bool free_deleted_cells();
   void free_deleted(std::vector<int>& numbers, char letter, const char* group,

@@ -219,6 +219,9 @@ void tarno_model::read_phys_component_input() {
                        "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
       read_action_table(component, stored.action_keys[i], stored.use_action[i] != 0);
     }
+    // The count the programs read; one recalculated below that differs from
+    // it makes the case changed until a save stores it.
+    component.set_stored_num_elements(stored.elements[i]);
     if (component.is_pipe()) {
       component.recalculate_hcs(case_values);
       if (component.get_num_elements() == 0) {

@@ -74,6 +74,7 @@ void tarno_model::save_model_input() {
 bool tarno_model::write_case_input(save_state& state) {
   case_io::write_text(input_file, "CASE_INFORMATION", "Case", 1, "TarnoAPI");
   recalculate_touched_hcs(state);
+  note_unstored_counts(state);
   save_unit_system();
   save_mode_and_options();
   save_glob_vars();
@@ -139,12 +140,28 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
   }
 }
 
+void tarno_model::note_unstored_counts(save_state& state) {
+  // A count changes without a flag that a save looks at: case-wide values
+  // recalculate it, and so does a reopen of a file stored with another. One
+  // comparison per component finds them; new components are written whole.
+  state.unstored_counts.clear();
+  for (auto& [key, component] : phys_comps) {
+    if (!component.is_num_elements_stored() && !component.is_new()) {
+      state.unstored_counts.push_back(&component);
+    }
+  }
+}
+
 void tarno_model::reset_saved_flags(const save_state& state) {
   // As reset_modified, for the items the save looked at: the others have
   // nothing to clear.
   modified = false;
   for (auto* entry : state.touched_phys) {
     entry->second.reset_modified();
+    entry->second.set_stored_num_elements(entry->second.get_num_elements());
+  }
+  for (tarno_component* component : state.unstored_counts) {
+    component->set_stored_num_elements(component->get_num_elements());
   }
   for (auto& [key, component] : ctrl_comps) {
     component.reset_modified();

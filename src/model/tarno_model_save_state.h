@@ -48,6 +48,9 @@ struct tarno_model::save_state {
   // Per touched component: its profile was filled by this save's hcs
   // recalculation, which sets no value the profile is made from.
   std::vector<bool> profile_filled;
+  // Stored components whose element count differs from the file's: the
+  // save writes their count, also when it writes their other texts.
+  std::vector<tarno_component*> unstored_counts;
   std::vector<property_flags> properties;
   // Every table that save_table changed, also those that the save itself
   // filled or marked (profiles, calculated specifications) after the state

@@ -182,6 +182,11 @@ void tarno_model::save_phys_comp_input(const save_state& state) {
       write_phys_specs(component, h, was_new, batch);
     }
   }
+  // The programs and the engine take a pipe's element count from the file.
+  for (tarno_component* component : state.unstored_counts) {
+    batch.put_ints("H_COMPONENTS", "N_elements", component->get_comp_num(),
+                   {component->get_num_elements()});
+  }
   batch.write(input_file);
   // The counts of groups that the batch grew.
   if (table_counts_pending) {

@@ -398,6 +398,25 @@ TEST_F(TarnoEngine, AttachSavesTheCaseFirst) {
   EXPECT_DOUBLE_EQ(engine->get_value("P P1", "Pipe element count"), 20.0);
 }
 
+// A case-wide value that changes the pipe's element count reaches the engine
+// with the attach's save, a higher count and a lower one alike.
+TEST_F(TarnoEngine, AttachAfterACaseWideChangeSeesTheNewElementCount) {
+  struct row {
+    float time_step;
+    int count;
+  };
+  for (const row& r : {row{0.005F, 20}, row{0.02F, 5}}) {
+    SCOPED_TRACE(r.time_step);
+    net.model().get_property("Time step").set_scalar(r.time_step);
+    attach();
+    ASSERT_EQ(net.pipe().get_num_elements(), r.count);
+    EXPECT_DOUBLE_EQ(engine->get_value("P P1", "Pipe element count"), r.count);
+    engine->run_steady();
+    EXPECT_EQ(engine->get_vector(net.pipe(), "Head").size(), static_cast<std::size_t>(r.count + 1));
+    engine->close_engine();
+  }
+}
+
 TEST_F(TarnoEngine, CaseDestroyedWhileAttached) {
   attach();
   engine->run_steady();

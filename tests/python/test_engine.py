@@ -184,3 +184,30 @@ def test_an_engine_object_made_without_init_is_refused():
     bare = ENGINE.__new__(ENGINE)
     with pytest.raises(RuntimeError, match="holds no native object"):
         bare.get_current_time()
+
+
+@pytest.mark.parametrize("variable, value, count", [
+    ("Time step", 0.005, 13), ("Time step", 0.02, 3), ("Density", 4000.0, 13)])
+def test_a_case_wide_change_reaches_the_count_of_runs_reopens_and_the_engine(
+        engine, run_case, bin_dir, variable, value, count):
+    """The 100 m pipe has 7 elements at the template's values; a changed
+    case-wide value gives it another count, which the run, the reopened case
+    and the engine (which reads the stored count) all hold."""
+    case = run_case.case
+    assert run_case.pipe.get_num_elements() == 7
+    case.get_property(variable).set_scalar(value)
+    case.run_steady()
+    assert run_case.pipe.get_num_elements() == count
+    assert len(run_case.pipe.get_property("Head").get_series_pipe()) == count + 1
+    assert not case.is_modified()
+    case.close()
+    reopened = pytarno.TarnoModel(case.get_case_path(), bin_dir)
+    assert not reopened.is_modified()
+    pipe = reopened.get_component("P 1")
+    assert pipe.get_num_elements() == count
+    reopened.run_steady()
+    assert len(pipe.get_property("Head").get_series_pipe()) == count + 1
+    engine.initialize_engine(reopened)
+    assert engine.get_value("P 1", "Pipe element count") == count
+    engine.run_steady()
+    assert len(engine.get_vector(pipe, "Head")) == count + 1
