@@ -10,15 +10,6 @@ namespace {
 
 using namespace keep_input;
 
-tarno_component& named(tarno_model& model, const std::string& name) {
-  for (tarno_component* component : model.get_all_components()) {
-    if (component->get_name() == name) {
-      return *component;
-    }
-  }
-  throw std::invalid_argument("no component named " + name);
-}
-
 struct disarm {
   ~disarm() { vobex_test_fail_call(0); }
 };

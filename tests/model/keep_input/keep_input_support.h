@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ inline std::unique_ptr<tarno_model> open_case(const std::string& path) {
 }
 
 using edit_test::message_of;
+
+// The component of a case by its name alone.
+inline tarno_component& named(tarno_model& model, const std::string& name) {
+  for (tarno_component* component : model.get_all_components()) {
+    if (component->get_name() == name) {
+      return *component;
+    }
+  }
+  throw std::invalid_argument("no component named " + name);
+}
 
 }  // namespace keep_input
 

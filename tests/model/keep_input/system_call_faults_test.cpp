@@ -16,15 +16,6 @@ namespace {
 
 using namespace keep_input;
 
-tarno_component& named(tarno_model& model, const std::string& name) {
-  for (tarno_component* component : model.get_all_components()) {
-    if (component->get_name() == name) {
-      return *component;
-    }
-  }
-  throw std::invalid_argument("no component named " + name);
-}
-
 // What a fresh model reads from a case: each component's name and the
 // values and storage keys of its table inputs.
 struct component_summary {
