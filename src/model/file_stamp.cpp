@@ -19,18 +19,12 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 file_stamp::file_stamp(const std::string& path) : path_(path) {
   // Non-blocking: a fifo at the path must not stop the open.
-  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor_ >= 0) {
-    existed_ = ::fstat(descriptor_, &before_) == 0;
+  descriptor_.reset(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (descriptor_.valid()) {
+    existed_ = ::fstat(descriptor_.get(), &before_) == 0;
   } else {
     // Unreadable, but maybe there: its times still tell.
     existed_ = ::stat(path_.c_str(), &before_) == 0;
-  }
-}
-
-file_stamp::~file_stamp() {
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
   }
 }
 

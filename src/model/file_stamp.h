@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "model/file_descriptor.h"
+
 // What was at a path when the stamp was taken, to tell afterwards whether a
 // file there is another one: a program that replaces the file makes a new
 // inode, one that rewrites it in place changes its size or times. While the
@@ -14,7 +16,6 @@
 class file_stamp {
  public:
   explicit file_stamp(const std::string& path);
-  ~file_stamp();
   file_stamp(const file_stamp&) = delete;
   file_stamp& operator=(const file_stamp&) = delete;
 
@@ -24,7 +25,7 @@ class file_stamp {
 
  private:
   std::string path_;
-  int descriptor_ = -1;
+  file_descriptor descriptor_;
   bool existed_ = false;
   struct stat before_ {};
 };

@@ -28,22 +28,6 @@ split_path split(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-class descriptor {
- public:
-  explicit descriptor(int fd) : fd_(fd) {}
-  ~descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  descriptor(const descriptor&) = delete;
-  descriptor& operator=(const descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The pid of a name "<prefix><pid>-<n>", or 0 when the name is not of that
 // form.
 pid_t upgrade_of(std::string_view name, std::string_view prefix) {
@@ -94,7 +78,7 @@ void remove_files_in(int directory) {
 
 // Removes the directory while holding its lock, so no upgrade can be using it.
 void remove_if_unlocked(int parent, const char* name) {
-  const descriptor fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const file_descriptor fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() >= 0 && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
     remove_files_in(fd.get());
     unlinkat(parent, name, AT_REMOVEDIR);
@@ -142,12 +126,10 @@ upgrade_scratch::upgrade_scratch(const std::string& case_path) {
                              ": " + std::strerror(error));
   }
   // Nobody else knows the new name yet: the lock is free.
-  lock_fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+  lock_fd_.reset(open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!lock_fd_.valid() || flock(lock_fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     error = errno;
-    if (lock_fd_ >= 0) {
-      ::close(lock_fd_);
-    }
+    lock_fd_.reset();
     rmdir(directory_.c_str());
     throw std::runtime_error("The scratch directory of the upgrade cannot be locked: " +
                              directory_ + ": " + std::strerror(error));
@@ -156,7 +138,6 @@ upgrade_scratch::upgrade_scratch(const std::string& case_path) {
 }
 
 upgrade_scratch::~upgrade_scratch() {
-  remove_files_in(lock_fd_);
+  remove_files_in(lock_fd_.get());
   rmdir(directory_.c_str());
-  ::close(lock_fd_);
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "model/file_descriptor.h"
+
 // The scratch place of an upgrade's rebuild: a hidden directory beside the
 // case, ".<case file name>.upgrade-<pid>-<n>", on which the upgrade holds an
 // flock while it lives, and in which the rebuilt case is made under the
@@ -27,7 +29,7 @@ class upgrade_scratch {
  private:
   std::string directory_;
   std::string case_path_;
-  int lock_fd_ = -1;
+  file_descriptor lock_fd_;
 };
 
 // ".<case file name>.upgrade-": followed by the upgrade's pid, '-' and a
