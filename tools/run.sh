@@ -4,10 +4,14 @@
 #   tools/run.sh example   build the bin directory and run the example
 #   tools/run.sh test      build and run every test (normal, sanitizer, fuzz build)
 #   tools/run.sh bench     build and run the benchmarks
+# TARNO_JOBS=N takes N jobs for the builds and the tests (default: every core).
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${TARNO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+case "$JOBS" in
+  '' | *[!0-9]* | 0) echo "TARNO_JOBS must be a positive number, not '$JOBS'" >&2; exit 2 ;;
+esac
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -37,6 +41,18 @@ build() {
     cmake --build "$dir" -j "$JOBS" --target "$@"
   else
     cmake --build "$dir" -j "$JOBS"
+  fi
+}
+
+# build_without_warnings DIR: build, and fail when the compilers warned.
+build_without_warnings() {
+  log="$1/build-output.txt"
+  mkdir -p "$1"
+  build "$1" >"$log" 2>&1 || { cat "$log"; exit 1; }
+  cat "$log"
+  if grep -q 'warning:' "$log"; then
+    echo "the build of $1 printed warnings" >&2
+    exit 1
   fi
 }
 
@@ -101,7 +117,7 @@ case "${1:-}" in
   test)
     install_packages
     configure build -DCMAKE_BUILD_TYPE=Release -DTARNO_BUILD_BENCH=ON
-    build build
+    build_without_warnings build
     run_ctest build
     check_benchmarks build
     run_pytest build
