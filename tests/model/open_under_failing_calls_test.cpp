@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../support/syscall_faults/syscall_faults_control.h"
 #include "old_case_support.h"
@@ -77,8 +78,17 @@ std::string fault_name(const ::testing::TestParamInfo<fault>& info) {
   return info.param.label;
 }
 
-std::string trial(const fault& row, int n, syscall_faults::control& faults) {
-  return "failing call " + std::to_string(n) + " (" + faults.call_name(n) + ")" +
+// The names of the calls just counted: each trial records its own.
+std::vector<std::string> call_names(const syscall_faults::control& faults) {
+  std::vector<std::string> names(1);
+  for (int n = 1; n <= faults.counted(); ++n) {
+    names.push_back(faults.call_name(n));
+  }
+  return names;
+}
+
+std::string trial(const fault& row, int n, const std::vector<std::string>& names) {
+  return "failing call " + std::to_string(n) + " (" + names.at(n) + ")" +
          (row.lasting ? " and every later one" : "") + ", errno " + std::to_string(row.error);
 }
 
@@ -143,11 +153,12 @@ TEST_P(OpenUnderFailingCalls, LeavesTheCaseOrOpensItsOwnItems) {
     open();
     faults.disarm();
     const int calls = faults.counted();
+    const std::vector<std::string> names = call_names(faults);
     ASSERT_GT(calls, 5);
     model.reset();
     for (int n = 1; n <= calls; ++n) {
       SCOPED_TRACE(std::string(by_constructor ? "constructor, " : "initialize, ") +
-                   trial(row, n, faults));
+                   trial(row, n, names));
       ready();
       faults.arm(SYSCALL_FAULTS_ALL, n, row.lasting, row.error);
       bool opened = true;
@@ -197,8 +208,9 @@ class UpgradeReopenUnderFailingCalls : public ::testing::TestWithParam<fault> {
       faults.disarm();
       calls = faults.counted();
     }
+    names = call_names(faults);
     for (int n = 1; n <= calls; ++n) {
-      if (faults.call_name(n).starts_with("rename")) {
+      if (names[n].starts_with("rename")) {
         in_place = n;
       }
     }
@@ -212,6 +224,7 @@ class UpgradeReopenUnderFailingCalls : public ::testing::TestWithParam<fault> {
   std::string old_bytes;
   std::multiset<std::string> own_items;
   int calls = 0;
+  std::vector<std::string> names;
   // The last rename: the rebuilt case put in place of the case.
   int in_place = 0;
 };
@@ -219,7 +232,7 @@ class UpgradeReopenUnderFailingCalls : public ::testing::TestWithParam<fault> {
 TEST_P(UpgradeReopenUnderFailingCalls, ReportsNoUpgradeOverAnEmptyCase) {
   const fault row = GetParam();
   for (int n = in_place + 1; n <= calls; ++n) {
-    SCOPED_TRACE(trial(row, n, faults));
+    SCOPED_TRACE(trial(row, n, names));
     write_bytes(path, old_bytes);
     auto model = std::make_unique<tarno_model>(path, bin_dir);
     faults.arm(SYSCALL_FAULTS_ALL, n, row.lasting, row.error);

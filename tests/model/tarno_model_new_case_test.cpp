@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "tarno_model_test_support.h"
@@ -109,6 +110,27 @@ TEST(TarnoModelNewCase, ANewCaseFileGetsTheModeOfANewFileUnderTheUmask) {
       EXPECT_EQ(mode_of(path), r.mode) << path;
     }
   }
+}
+
+// A link that names nothing looks missing, but it is an entry: the new case of
+// an open is made only where nothing stands, so the link is neither replaced
+// by a case nor followed to make one.
+TEST(TarnoModelNewCase, AnOpenMakesNoNewCaseOverALinkThatNamesNothing) {
+  temp_case_dir dir;
+  const std::string link = dir.path() + "linked.tri";
+  std::filesystem::create_symlink("elsewhere.tri", link);
+  EXPECT_THROW(tarno_model(link, TARNO_BIN_DIR), vobex_exception);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "elsewhere.tri"));
+  // Once it names a case, the open reads that case.
+  {
+    tarno_model made(dir.path() + "elsewhere.tri", TARNO_BIN_DIR);
+    made.add_node("Hydraulic node", {1, 2}).set_comment("linked");
+    made.save_model_input();
+  }
+  tarno_model opened(link, TARNO_BIN_DIR);
+  ASSERT_EQ(opened.get_all_nodes().size(), 1U);
+  EXPECT_EQ(opened.get_all_nodes().front()->get_comment(), "linked");
 }
 
 }  // namespace
