@@ -256,7 +256,11 @@ TEST_P(UpgradeReopenUnderFailingCalls, ReportsNoUpgradeOverAnEmptyCase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, UpgradeReopenUnderFailingCalls, ::testing::ValuesIn(faults_tried),
-                         fault_name);
+// Each trial runs a whole upgrade first: the rows that reach every path.
+const fault upgrade_faults_tried[] = {
+    {false, 0, "OnceTypical"}, {true, 0, "LastingTypical"}, {false, ENOENT, "OnceMissing"}};
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpgradeReopenUnderFailingCalls,
+                         ::testing::ValuesIn(upgrade_faults_tried), fault_name);
 
 }  // namespace
