@@ -549,5 +549,12 @@ bool vobex_file::file_exists(std::string path) {
   }
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status);
+  // The library reports ENOENT and ENOTDIR as not_found, with the error set.
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return false;
+  }
+  if (error) {
+    throw vobex_exception("Error: " + path + " cannot be looked up (" + error.message() + ")");
+  }
+  return std::filesystem::exists(status);
 }

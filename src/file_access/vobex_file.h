@@ -129,8 +129,12 @@ class vobex_file {
   // The name of the group's first attribute. group: at most 16 characters.
   std::string get_first_int_attribute(std::string group);
 
-  // True for an existing file or directory; false when missing or unknown.
-  // Public: the case model checks paths with it too.
+  // True for an existing file or directory; false only when no such entry is
+  // there (ENOENT, or ENOTDIR: a component of the path is no directory).
+  // Any other failure of the lookup (EIO, EACCES, ELOOP, ...) throws
+  // vobex_exception "Error: <path> cannot be looked up (<reason>)": a file
+  // that cannot be seen is not a missing one. Public: the case model checks
+  // paths with it too.
   static bool file_exists(std::string path);
 
  private:

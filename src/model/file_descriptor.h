@@ -23,6 +23,8 @@ class file_descriptor {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Gives up the one held without closing it.
+  int release() { return std::exchange(fd_, -1); }
   // Closes the one held and takes fd.
   void reset(int fd = -1) {
     if (fd_ >= 0) {

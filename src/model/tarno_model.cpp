@@ -109,8 +109,9 @@ void tarno_model::check_case_path(const std::string& case_path) {
 
 void tarno_model::initialize(std::string case_path) {
   check_case_path(case_path);
-  if (!vobex_file::file_exists(case_path)) {
-    new_tarno_case(case_path);
+  // Only a case that is not there is made anew: a lookup that fails throws,
+  // and a case that appears meanwhile is opened below.
+  if (!vobex_file::file_exists(case_path) && new_case_at_missing_path(case_path)) {
     return;
   }
   // Refused before anything is forgotten: the model keeps the case it holds.
@@ -196,12 +197,13 @@ void tarno_model::ready_input_file() {
 
 void tarno_model::open_output_file() {
   output_error.clear();
-  if (!vobex_file::file_exists(output_file.get_filename())) {
-    return;
-  }
   // The input is the user's work, the output is derived from it: a damaged
-  // output file must not lock the user out of the case.
+  // output file, or one that cannot be looked up, must not lock the user out
+  // of the case (nor pass for a case without results).
   try {
+    if (!vobex_file::file_exists(output_file.get_filename())) {
+      return;
+    }
     output_file.open('u');
     if (output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps") > 0) {
       reload_component_indices();

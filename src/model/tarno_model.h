@@ -53,8 +53,10 @@ class tarno_model {
 
   // Reads the case at path into a clean model: files of a case loaded before
   // are closed and its items, indexes, settings and results forgotten. A
-  // missing path makes a new case there. File failures raise vobex_exception
-  // and leave the model as far as it got, not initialised.
+  // missing path (no such entry) makes a new case there, without deleting
+  // the case file; a path whose lookup fails raises vobex_exception naming
+  // it, with nothing changed. File failures raise vobex_exception and leave
+  // the model as far as it got, not initialised.
   void initialize(std::string case_path);
   // Re-reads the input values of the items in memory from the input file,
   // reopening it when closed. Creates and removes no item.
@@ -64,7 +66,8 @@ class tarno_model {
   void close();
   // Turns the model into a new, empty case at case_path, made from the
   // template of the bin directory; every file of the case family at that path
-  // is deleted first.
+  // is deleted first. The new case file gets the mode of any new file of the
+  // process (0666 less the umask).
   void new_tarno_case(std::string case_path);
 
   // The model's own flag or any item's (physical, control, node, signal line),
@@ -535,6 +538,14 @@ class tarno_model {
   void carry_case_from(tarno_model& source);
   void carry_connections_from(tarno_model& source);
   static void remove_case_family(const std::string& case_path, bool with_input);
+  // The checks of a new case before anything is deleted; the template path.
+  std::string check_new_case(const std::string& case_path);
+  // The new case of an open whose case path names nothing: made without
+  // deleting the case file. False, with the model's files closed and nothing
+  // else changed, when a case appeared at the path meanwhile.
+  bool new_case_at_missing_path(const std::string& case_path);
+  // Reads the template copy at case_path and gives it the new-case settings.
+  void finish_new_case(const std::string& case_path);
 
   // Case-wide settings: unit group, case-wide variables, modes and options.
   // Each reader builds its part whole before it replaces what memory holds,

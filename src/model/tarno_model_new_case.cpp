@@ -1,7 +1,8 @@
 // A new, empty case made from the template case of the bin directory.
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "model/case_claims.h"
 #include "model/case_file_layout.h"
 #include "model/tarno_model.h"
+#include "model/template_copy.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ void tarno_model::remove_case_family(const std::string& case_path, bool with_inp
   }
 }
 
-void tarno_model::new_tarno_case(std::string case_path) {
+std::string tarno_model::check_new_case(const std::string& case_path) {
   check_case_path(case_path);
   // Another model's case is not deleted under it.
   case_claims::check_free(case_path, this);
@@ -48,13 +50,37 @@ void tarno_model::new_tarno_case(std::string case_path) {
   if (!directory_exists(case_path)) {
     throw std::invalid_argument("Directory of case file doesn't exist: " + case_path);
   }
+  return template_path;
+}
+
+void tarno_model::new_tarno_case(std::string case_path) {
+  const std::string template_path = check_new_case(case_path);
   close();
   remove_case_family(case_path, true);
-  try {
-    std::filesystem::copy_file(template_path, case_path);
-  } catch (const std::exception& error) {
-    throw tarno_text_exception(error.what());
+  if (!template_copy::copy_to_new_file(template_path, case_path)) {
+    // An entry the removal could not take away, or one made since.
+    throw tarno_text_exception("Cannot copy the template " + template_path + " to " + case_path +
+                               ": " + std::strerror(EEXIST));
   }
+  finish_new_case(case_path);
+}
+
+bool tarno_model::new_case_at_missing_path(const std::string& case_path) {
+  const std::string template_path = check_new_case(case_path);
+  close();
+  // Made only where nothing stands: a case that appeared since the lookup is
+  // opened as it is, never replaced.
+  if (!template_copy::copy_to_new_file(template_path, case_path)) {
+    return false;
+  }
+  // The path is this model's new case now: whatever companions are left
+  // belong to a case that is gone, and its output is no run of this one.
+  remove_case_family(case_path, false);
+  finish_new_case(case_path);
+  return true;
+}
+
+void tarno_model::finish_new_case(const std::string& case_path) {
   const tarno_property::unit_selection user_units = definitions->get_unit_group("UNIT_GROUP_USER");
   // initialize starts from a clean model: items, indexes and settings go.
   initialize(case_path);

@@ -376,4 +376,31 @@ TEST_F(vobex_file_real, entries_that_are_not_regular_files_fail_at_once) {
   ::alarm(0);
 }
 
+// Only "no such entry" is a missing file. A lookup the system refuses (here
+// a loop of links and a name too long, which fail for root too) is no answer:
+// taken for missing, it made the case model replace an existing case.
+TEST_F(vobex_file_real, only_a_missing_entry_is_a_missing_file) {
+  EXPECT_TRUE(vobex_file::file_exists(path_));
+  EXPECT_FALSE(vobex_file::file_exists((dir_ / "absent.tri").string()));
+  // ENOTDIR: a component of the path is a file, so nothing can stand there.
+  EXPECT_FALSE(vobex_file::file_exists(path_ + "/inside.tri"));
+  const std::string loop = (dir_ / "loop.tri").string();
+  fs::create_symlink("loop.tri", loop);
+  const std::string too_long = (dir_ / std::string(5000, 'a')).string();
+  for (const std::string& path : {loop, too_long, loop + "/inside.tri"}) {
+    SCOPED_TRACE(path.substr(0, 80));
+    try {
+      vobex_file::file_exists(path);
+      ADD_FAILURE() << "no exception";
+    } catch (const vobex_exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Error: " + path + " cannot be looked up ("),
+                std::string::npos)
+          << e.what();
+    }
+    vobex_file entry(path);
+    EXPECT_THROW(entry.open('u'), vobex_exception);
+    EXPECT_FALSE(entry.is_open());
+  }
+}
+
 }  // namespace

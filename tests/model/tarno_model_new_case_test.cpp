@@ -2,7 +2,9 @@
 // belongs to the old case's file reaches the new one.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "tarno_model_test_support.h"
@@ -56,6 +58,79 @@ TEST(TarnoModelNewCase, AMissingCasePathMakesANewCaseThatCanBeSavedAndReopened) 
   ASSERT_EQ(opened.get_all_nodes().size(), 1U);
   EXPECT_EQ(opened.get_all_nodes().front()->get_comment(), "first");
   EXPECT_FALSE(tarno_model_test_peer(opened).new_case());
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return 0;
+  }
+  return status.st_mode & 07777;
+}
+
+class scoped_umask {
+ public:
+  explicit scoped_umask(mode_t mask) : previous_(::umask(mask)) {}
+  ~scoped_umask() { ::umask(previous_); }
+  scoped_umask(const scoped_umask&) = delete;
+  scoped_umask& operator=(const scoped_umask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// A new case file is a new file of the process: its mode comes from the
+// umask, not from the template's file, and saves keep it.
+TEST(TarnoModelNewCase, ANewCaseFileGetsTheModeOfANewFileUnderTheUmask) {
+  struct row {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const row& r : {row{077, 0600}, row{022, 0644}, row{002, 0664}}) {
+    SCOPED_TRACE("umask " + std::to_string(r.umask));
+    temp_case_dir dir;
+    const std::string opened = dir.path() + "opened.tri";
+    const std::string renewed = dir.path() + "renewed.tri";
+    {
+      const scoped_umask mask(r.umask);
+      tarno_model model(opened, TARNO_BIN_DIR);
+      EXPECT_EQ(mode_of(opened), r.mode) << "a missing case path opened";
+      model.add_node("Hydraulic node", {1, 2});
+      model.save_model_input();
+      model.new_tarno_case(renewed);
+      EXPECT_EQ(mode_of(renewed), r.mode) << "new_tarno_case";
+      model.add_node("Hydraulic node", {1, 2});
+      model.save_model_input();
+    }
+    for (const std::string& path : {opened, renewed}) {
+      tarno_model reopened(path, TARNO_BIN_DIR);
+      ASSERT_EQ(reopened.get_all_nodes().size(), 1U);
+      reopened.add_node("Hydraulic node", {3, 4});
+      reopened.save_model_input();
+      EXPECT_EQ(mode_of(path), r.mode) << path;
+    }
+  }
+}
+
+// A link that names nothing looks missing, but it is an entry: the new case of
+// an open is made only where nothing stands, so the link is neither replaced
+// by a case nor followed to make one.
+TEST(TarnoModelNewCase, AnOpenMakesNoNewCaseOverALinkThatNamesNothing) {
+  temp_case_dir dir;
+  const std::string link = dir.path() + "linked.tri";
+  std::filesystem::create_symlink("elsewhere.tri", link);
+  EXPECT_THROW(tarno_model(link, TARNO_BIN_DIR), vobex_exception);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "elsewhere.tri"));
+  // Once it names a case, the open reads that case.
+  {
+    tarno_model made(dir.path() + "elsewhere.tri", TARNO_BIN_DIR);
+    made.add_node("Hydraulic node", {1, 2}).set_comment("linked");
+    made.save_model_input();
+  }
+  tarno_model opened(link, TARNO_BIN_DIR);
+  ASSERT_EQ(opened.get_all_nodes().size(), 1U);
+  EXPECT_EQ(opened.get_all_nodes().front()->get_comment(), "linked");
 }
 
 }  // namespace

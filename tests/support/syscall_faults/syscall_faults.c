@@ -173,6 +173,34 @@ CALL(int, fstat64, SYSCALL_FAULTS_STAT, EIO, (int fd, struct stat64* status), (f
 CALL(int, stat, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat* status), (path, status))
 CALL(int, stat64, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat64* status),
      (path, status))
+CALL(int, lstat, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat* status), (path, status))
+CALL(int, lstat64, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat64* status),
+     (path, status))
+CALL(int, fstatat, SYSCALL_FAULTS_STAT, EIO,
+     (int directory, const char* path, struct stat* status, int flags),
+     (directory, path, status, flags))
+CALL(int, fstatat64, SYSCALL_FAULTS_STAT, EIO,
+     (int directory, const char* path, struct stat64* status, int flags),
+     (directory, path, status, flags))
+CALL(int, statx, SYSCALL_FAULTS_STAT, EIO,
+     (int directory, const char* path, int flags, unsigned int mask, struct statx* status),
+     (directory, path, flags, mask, status))
+CALL(int, access, SYSCALL_FAULTS_STAT, EIO, (const char* path, int mode), (path, mode))
+CALL(int, faccessat, SYSCALL_FAULTS_STAT, EIO,
+     (int directory, const char* path, int mode, int flags), (directory, path, mode, flags))
+CALL(ssize_t, readlink, SYSCALL_FAULTS_STAT, EIO, (const char* path, char* target, size_t size),
+     (path, target, size))
+
+/* The C library resolves a path with calls of its own that no preload can
+ * reach: the whole resolution fails as one lookup. */
+char* realpath(const char* path, char* resolved) {
+  NEXT(realpath);
+  if (fails(SYSCALL_FAULTS_STAT, "realpath", EIO)) {
+    return NULL;
+  }
+  return next_realpath(path, resolved);
+}
+
 CALL(int, flock, SYSCALL_FAULTS_LOCK, EIO, (int fd, int operation), (fd, operation))
 CALL(int, fchmod, SYSCALL_FAULTS_CHMOD, EIO, (int fd, mode_t mode), (fd, mode))
 

@@ -25,7 +25,9 @@ extern "C" {
 #define SYSCALL_FAULTS_CLOSE 0x020  /* close */
 #define SYSCALL_FAULTS_TRUNCATE 0x040 /* ftruncate, ftruncate64 */
 #define SYSCALL_FAULTS_UNLINK 0x080   /* unlink, unlinkat */
-#define SYSCALL_FAULTS_STAT 0x100     /* fstat, fstat64, stat, stat64 */
+/* fstat, fstat64, stat, stat64, lstat, lstat64, fstatat, fstatat64, statx,
+ * access, faccessat, readlink, realpath */
+#define SYSCALL_FAULTS_STAT 0x100
 #define SYSCALL_FAULTS_LOCK 0x200     /* flock */
 #define SYSCALL_FAULTS_CHMOD 0x400    /* fchmod */
 #define SYSCALL_FAULTS_ALL 0x7ff
