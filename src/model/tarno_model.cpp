@@ -10,6 +10,7 @@
 #include "items/tarno_type_tag.h"
 #include "model/case_claims.h"
 #include "model/case_destruction.h"
+#include "model/case_identity.h"
 #include "model/keyword_list.h"
 #include "model/upgrade_scratch.h"
 
@@ -35,7 +36,7 @@ std::string with_trailing_slash(const std::string& directory) {
 }  // namespace
 
 tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
-    : type_tag(tarno_type_tag(_object_name)) {
+    : type_tag(tarno_type_tag(_object_name)), case_file(std::make_unique<case_identity>()) {
   check_case_path(case_path);
   path_checks::refuse_nul(bin_directory, "Bin directory");
   bin_dir = with_trailing_slash(bin_directory);
@@ -124,6 +125,8 @@ void tarno_model::initialize(std::string case_path) {
   input_file = vobex_file(case_path);
   output_file = vobex_file(output_path);
   open_input_file();
+  note_case_file();
+  case_replaced.clear();
 
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
@@ -233,7 +236,7 @@ void tarno_model::require_output_file() const {
 void tarno_model::reload_input() {
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  ready_input_file();
+  reread_input_file();
   load_table();
   read_general_items();
   read_phys_node_input();

@@ -2,6 +2,7 @@
 #define TARNO_MODEL_TARNO_MODEL_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,7 @@ struct spec_arrays;
 struct spec_positions;
 class case_write_batch;
 class file_stamp;
+class case_identity;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -804,6 +806,24 @@ class tarno_model {
   void open_output_file();
   // vobex_exception with output_error when the output file could not be read.
   void require_output_file() const;
+  // A model coming back to its case (a save, a run, the engine's attach, the
+  // upgrade, reload_output after close) takes the case again: its claim, and
+  // only while the path names the file this model last read or wrote (its own
+  // programs' writes count as its own). Else the call is refused with the
+  // file library's "replaced on disk" error and nothing changes; the refusal
+  // stays until the case is read again (initialize, reload_input).
+  void reclaim_case();
+  // reclaim_case, then the input file open as ready_input_file leaves it.
+  void reclaim_input_file();
+  // The file now at the case path is the one this model read or wrote.
+  void note_case_file() noexcept;
+  // Keeps a failed save's "replaced on disk" refusal, so that a retry, which
+  // would write over the file its image now holds, is refused too.
+  void note_failed_save() noexcept;
+  void refuse_replaced_case();
+  // The input file open on the file now at the case path, read afresh when
+  // the open image is of a file replaced since; that file is noted as read.
+  void reread_input_file();
   // runtime_error "<place> names table storage <key> that the case file
   // lacks" for a stored column key the storage index does not hold.
   void check_stored_key(const std::string& key, const std::string& place);
@@ -811,6 +831,10 @@ class tarno_model {
   // place is only spelt out for the message.
   void check_stored_key(const spec_table& specs, int cell, int position);
   std::string output_error;
+  // The file at the case path that the model last read or wrote, and the
+  // refusal that stands while the path names another one.
+  std::unique_ptr<case_identity> case_file;
+  std::string case_replaced;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

@@ -62,9 +62,11 @@ void tarno_model::reload_output() {
         "Tarno output file doesn't exist, run steady and/or unsteady computations to create "
         "simulation output");
   }
-  if (!output_error.empty()) {
-    // The kept error is the outcome of the last open; this reload opens the
-    // file again, and its outcome replaces it.
+  if (!output_file.is_open()) {
+    // Closed by close(), or its last open failed: opened again as at load,
+    // and this open's outcome replaces a kept error. After close the case is
+    // taken again first: the output must be of the case this model read.
+    reclaim_case();
     open_output_file();
   }
   require_output_file();

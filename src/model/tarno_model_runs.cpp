@@ -45,7 +45,14 @@ void tarno_model::start_program(const std::string& program_name) {
 void tarno_model::run_program(const std::string& program_name) {
   // Taken with the output closed, before the program can touch it.
   const file_stamp before(output_file.get_filename());
-  start_program(program_name);
+  // What the program writes into the case is this model's own.
+  try {
+    start_program(program_name);
+  } catch (...) {
+    note_case_file();
+    throw;
+  }
+  note_case_file();
   reopen_case_files(before);
 }
 
@@ -69,6 +76,7 @@ void tarno_model::reopen_case_files(const file_stamp& before) {
 }
 
 void tarno_model::run_steady() {
+  reclaim_case();
   if (is_modified()) {
     save_model_input();
   }
@@ -84,9 +92,7 @@ void tarno_model::run_unsteady() {
   if (get_property("Transient mode").get_scalar_float() != 1.0f) {
     throw std::runtime_error("Model is not set to transient mode");
   }
-  if (!input_file.is_open()) {
-    input_file.open('u');
-  }
+  reclaim_input_file();
   // A save deletes the output while the stored status stays 1: without an
   // output there are no steady results to start from either.
   std::vector<int> status(1, 0);

@@ -28,6 +28,10 @@ void tarno_model::save_model_input() {
                               std::to_string(next_seq_nr) +
                               ": no key number is left to store, the case cannot be saved");
   }
+  // Before the output goes: a case this model may no longer take keeps it.
+  if (initialised) {
+    reclaim_input_file();
+  }
   if (output_file.is_open()) {
     output_file.close();
   }
@@ -37,7 +41,6 @@ void tarno_model::save_model_input() {
   if (!initialised) {
     return;
   }
-  ready_input_file();
   save_state before = capture_save_state();
   bool structural = false;
   std::optional<vobex_durability_exception> not_durable;
@@ -56,11 +59,13 @@ void tarno_model::save_model_input() {
     // or the next save would place the new items a second time.
     not_durable = error;
   } catch (...) {
+    note_failed_save();
     restore_save_state(before);
     throw;
   }
   // Only a save that reached the disk clears the flags and makes the
   // companion file stale.
+  note_case_file();
   reset_saved_flags(before);
   if (structural) {
     const std::string path = input_file.get_filename();

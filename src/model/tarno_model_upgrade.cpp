@@ -82,7 +82,7 @@ bool tarno_model::layout_is_older() {
     throw;
   }
   template_file.close();
-  ready_input_file();
+  reclaim_input_file();
   const std::vector<int> case_date = pars_date_time(stamp_of(input_file));
   const std::vector<int> template_date = pars_date_time(template_stamp);
   // As dates, year first: a later year is newer whatever its month.

@@ -1,0 +1,86 @@
+// A model coming back to its case: after close the case may be held by
+// another model of the process, and another model or process may have saved
+// it meanwhile (a new file renamed over the path). Writing this model's items
+// against that file would put its keys beside the other's and drop the
+// other's items, so the model takes the case again only while the path names
+// the file it last read or wrote.
+
+#include <string>
+
+#include "file_access/vobex_exception.h"
+#include "model/case_claims.h"
+#include "model/case_identity.h"
+#include "model/tarno_model.h"
+
+namespace {
+
+// The text of the file library's own refusal, so that both read alike.
+constexpr const char* replaced_text = "' was replaced on disk since it was read";
+
+std::string replaced_message(const std::string& path) {
+  return "Vobex exception on file: " + path + ", Error:file '" + case_claims::canonical_case(path) +
+         replaced_text + ": the changes are kept in memory and the new file is left as it is";
+}
+
+}  // namespace
+
+void tarno_model::refuse_replaced_case() {
+  if (case_replaced.empty()) {
+    case_replaced = replaced_message(input_file.get_filename());
+  }
+  throw vobex_exception(case_replaced);
+}
+
+void tarno_model::reclaim_case() {
+  const std::string& path = input_file.get_filename();
+  // Refused before the claim is taken: a refused model holds nothing.
+  case_claims::check_free(path, this);
+  if (!case_replaced.empty() || !case_file->still_names(path)) {
+    refuse_replaced_case();
+  }
+  case_claims::claim(path, this);
+}
+
+void tarno_model::reclaim_input_file() {
+  reclaim_case();
+  const bool was_open = input_file.is_open();
+  ready_input_file();
+  // Replaced between the check and the open: the image is the other file's.
+  if (!was_open && !case_file->still_names(input_file.get_filename())) {
+    try {
+      input_file.close();
+    } catch (const vobex_exception&) {
+      // Nothing was written through it.
+    }
+    refuse_replaced_case();
+  }
+}
+
+void tarno_model::note_case_file() noexcept {
+  case_file->take(input_file.get_filename());
+}
+
+void tarno_model::note_failed_save() noexcept {
+  try {
+    throw;
+  } catch (const vobex_exception& error) {
+    if (std::string(error.what()).find(replaced_text) != std::string::npos) {
+      case_replaced = error.what();
+    }
+  } catch (...) {
+  }
+}
+
+void tarno_model::reread_input_file() {
+  // An open image of a file replaced since is that file's: the one now at the
+  // path is read instead, dropping whatever the old image held unwritten.
+  if (input_file.is_open() &&
+      (!case_replaced.empty() || !case_file->still_names(input_file.get_filename()))) {
+    input_file.discard_changes();
+    input_file.close();
+    input_image_lost = false;
+  }
+  ready_input_file();
+  note_case_file();
+  case_replaced.clear();
+}
