@@ -222,7 +222,12 @@ void tarno_model::read_phys_component_input() {
     // The count the programs read; one recalculated below that differs from
     // it makes the case changed until a save stores it.
     component.set_stored_num_elements(stored.elements[i]);
-    if (component.is_pipe()) {
+    // As a case-wide change, the load leaves a disused pipe's count as
+    // stored: recalculating it here alone would make a case just saved
+    // reopen as changed.
+    if (component.is_pipe() && component.is_disused()) {
+      component.set_num_elements(stored.elements[i]);
+    } else if (component.is_pipe()) {
       component.recalculate_hcs(case_values);
       if (component.get_num_elements() == 0) {
         component.set_num_elements(stored.elements[i]);
