@@ -681,9 +681,13 @@ class tarno_model {
   // Validates the whole table first (equal column lengths of a two-column
   // table, text widths), so a refused table writes nothing.
   void save_table(tarno_table& table);
-  // A column keeps its values when its chain cannot be read.
-  void read_table(tarno_table& table);
-  void load_table_data(tarno_table_data* column, std::string group, std::string element);
+  // A column keeps its values when its chain cannot be read. A damaged
+  // chain (one that loops, ends early, changes its total or leads into
+  // another group) raises runtime_error naming whose ("<table> of <item>")
+  // and the record.
+  void read_table(tarno_table& table, const std::string& whose);
+  void load_table_data(tarno_table_data* column, std::string group, std::string element,
+                       const std::string& whose);
   // Table storage helpers.
   struct chain_values {
     // First column of a two-column table: its related columns joined.
@@ -704,7 +708,7 @@ class tarno_model {
   void free_column_storage(const std::string& description, tarno_table& table,
                            std::unordered_set<std::string>& freed);
   void free_chain(char type, const std::string& key);
-  std::vector<std::string> read_chain_texts(const std::string& key);
+  std::vector<std::string> read_chain_texts(const std::string& key, const std::string& whose);
   tabcol_meta_record& meta_at(const std::string& key);
   // Null for a table type without a storage group.
   int* group_cell_count(char table_type);

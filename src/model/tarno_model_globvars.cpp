@@ -154,7 +154,7 @@ void tarno_model::get_globvar_data() {
                                    " that the case file lacks");
         }
       }
-      read_table(table);
+      read_table(table, description + " of the case");
     }
     variable.set_modified(false);
   }

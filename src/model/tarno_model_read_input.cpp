@@ -70,7 +70,7 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
       table.set_key(column, specs.key(cell, position));
       check_stored_key(specs, cell, position);
     }
-    read_table(table);
+    read_table(table, description + " of " + owner);
   }
 }
 
@@ -222,7 +222,12 @@ void tarno_model::read_phys_component_input() {
     // The count the programs read; one recalculated below that differs from
     // it makes the case changed until a save stores it.
     component.set_stored_num_elements(stored.elements[i]);
-    if (component.is_pipe()) {
+    // As a case-wide change, the load leaves a disused pipe's count as
+    // stored: recalculating it here alone would make a case just saved
+    // reopen as changed.
+    if (component.is_pipe() && component.is_disused()) {
+      component.set_num_elements(stored.elements[i]);
+    } else if (component.is_pipe()) {
       component.recalculate_hcs(case_values);
       if (component.get_num_elements() == 0) {
         component.set_num_elements(stored.elements[i]);
@@ -285,7 +290,7 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
       table.set_key(column, specs.key(cell, position));
       check_stored_key(specs, cell, position);
     }
-    read_table(table);
+    read_table(table, description + " of " + owner);
   }
 }
 
@@ -293,7 +298,7 @@ void tarno_model::read_action_table(tarno_component& component, const std::strin
                                     bool in_use) {
   tarno_table& table = component.get_property("Action table").get_table();
   table.set_keys(key);
-  read_table(table);
+  read_table(table, "Action table of " + component.get_complete_name_spec());
   // The stored flag decides, not the presence of a key: a stored table that
   // is switched off stays off.
   component.set_use_action_table(in_use);

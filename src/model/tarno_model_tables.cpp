@@ -10,6 +10,7 @@
 #include "model/case_file_layout.h"
 #include "model/case_write_batch.h"
 #include "model/spec_arrays.h"
+#include "model/table_chain_walk.h"
 #include "model/tarno_model.h"
 #include "model/tarno_model_save_state.h"
 
@@ -111,7 +112,7 @@ void index_group(vobex_file& file, const storage_group& group, int& cell_count, 
     // By insertion: of two cells with one key (freed records all carry
     // "Free"), the first stays.
     for (int i = 0; i < cells; ++i) {
-      meta.emplace(keys[i], tabcol_meta_record{i, next_keys[i], sizes[i]});
+      meta.emplace(keys[i], tabcol_meta_record{i, next_keys[i], sizes[i], group.group});
     }
   }
   cell_count = cells;
@@ -127,41 +128,19 @@ void check_width(const std::string& text, const std::string& group, const std::s
   }
 }
 
-// Walks a chain from its first record: the record's first (total) count
-// limits the values taken; a chain longer than the index is circular.
-// The record of a next key read from a cell of the group: a damaged file
-// names one the index lacks.
-const tabcol_meta_record& next_record(const meta_map& meta, const storage_group& group,
-                                      const tabcol_meta_record& record) {
-  auto found = meta.find(record.next_key);
-  if (found == meta.end()) {
-    throw std::runtime_error(std::string(group.group) + "/" + group.next_key + ", cell " +
-                             std::to_string(record.cell_index + 1) + " names table storage " +
-                             record.next_key + " that the case file lacks");
-  }
-  return found->second;
-}
-
+// Walks a chain from its first record: the first record's total limits the
+// values taken, and a damaged chain is refused (table_chain_walk).
 template <typename Value, typename ReadCell>
 std::vector<Value> walk_chain(const meta_map& meta, const storage_group& group,
-                              const std::string& first_key, int offset, ReadCell read_cell) {
+                              const std::string& whose, const std::string& first_key, int offset,
+                              ReadCell read_cell) {
   std::vector<Value> values;
-  const tabcol_meta_record* record = &record_of(meta, first_key);
-  long long remaining = record->size;
-  for (std::size_t steps = 1;; ++steps) {
-    if (steps > meta.size()) {
-      throw std::runtime_error("Storage chain of " + first_key + " does not end");
-    }
-    const std::vector<Value> cell = read_cell(record->cell_index + 1);
-    const long long take = std::min<long long>(std::max<long long>(remaining, 0), record_values);
+  table_chain_walk walk(meta, group.group, group.next_key, whose, first_key);
+  do {
+    const std::vector<Value> cell = read_cell(walk.cell());
     const auto begin = cell.begin() + static_cast<std::ptrdiff_t>(offset * record_values);
-    values.insert(values.end(), begin, begin + take);
-    remaining -= static_cast<long long>(record_values);
-    if (has_no_key(record->next_key) || remaining < 0) {
-      break;
-    }
-    record = &next_record(meta, group, *record);
-  }
+    values.insert(values.end(), begin, begin + static_cast<std::ptrdiff_t>(walk.take()));
+  } while (walk.advance());
   return values;
 }
 
@@ -217,9 +196,10 @@ void tarno_model::load_table() {
 std::string tarno_model::get_new_table_key(std::string description, tarno_table& table) {
   const char letter = table.get_table_type(description);
   std::string key = get_unique_key(&table_meta, letter, next_seq_nr);
-  tabcol_meta_record record{0, unref_key, 0};
+  tabcol_meta_record record{0, unref_key, 0, {}};
   if (int* counter = group_cell_count(letter)) {
     record.cell_index = (*counter)++;
+    record.group = group_of(letter)->group;
   }
   table_meta.emplace(key, record);
   return key;
@@ -461,7 +441,7 @@ void tarno_model::set_table_group_counts() {
   }
 }
 
-void tarno_model::read_table(tarno_table& table) {
+void tarno_model::read_table(tarno_table& table, const std::string& whose) {
   load_table();
   for (const std::string& description : table.get_descriptions()) {
     tarno_table_data* column = table.get_table_data(description);
@@ -469,14 +449,14 @@ void tarno_model::read_table(tarno_table& table) {
       continue;
     switch (column->table_type) {
       case two_column:
-        load_table_data(column, tables_group.group, "Table_values");
+        load_table_data(column, tables_group.group, "Table_values", whose);
         break;
       case numeric_column:
-        load_table_data(column, numcolumns_group.group, "Column_numval");
+        load_table_data(column, numcolumns_group.group, "Column_numval", whose);
         break;
       case text_column:
         // Replaced, not appended: a second read must not double the column.
-        column->string_data = read_chain_texts(column->key);
+        column->string_data = read_chain_texts(column->key, whose);
         break;
       default:
         break;
@@ -485,8 +465,8 @@ void tarno_model::read_table(tarno_table& table) {
   table.set_modified(false);
 }
 
-void tarno_model::load_table_data(tarno_table_data* column, std::string group,
-                                  std::string element) {
+void tarno_model::load_table_data(tarno_table_data* column, std::string group, std::string element,
+                                  const std::string& whose) {
   const int offset = column->table_type == two_column ? column->column_number : 0;
   const int slots = layout_of(group, element).count;
   if (offset < 0 ||
@@ -501,10 +481,12 @@ void tarno_model::load_table_data(tarno_table_data* column, std::string group,
   };
   // Replaced, not appended: a second read must not double the column.
   const storage_group& storage = column->table_type == two_column ? tables_group : numcolumns_group;
-  column->float_data = walk_chain<float>(table_meta, storage, column->key, offset, read_cell);
+  column->float_data =
+      walk_chain<float>(table_meta, storage, whose, column->key, offset, read_cell);
 }
 
-std::vector<std::string> tarno_model::read_chain_texts(const std::string& key) {
+std::vector<std::string> tarno_model::read_chain_texts(const std::string& key,
+                                                       const std::string& whose) {
   const char* group = charcolumns_group.group;
   const int width = width_of(group, "Column_charval");
   auto read_cell = [&](int cell) {
@@ -512,5 +494,5 @@ std::vector<std::string> tarno_model::read_chain_texts(const std::string& key) {
     input_file.get_string_element(group, "Column_charval", cell, cell, 1, width, values);
     return values;
   };
-  return walk_chain<std::string>(table_meta, charcolumns_group, key, 0, read_cell);
+  return walk_chain<std::string>(table_meta, charcolumns_group, whose, key, 0, read_cell);
 }

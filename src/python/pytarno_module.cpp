@@ -9,6 +9,7 @@
 #include "python/bindings.h"
 #include "python/constructor_guard.h"
 #include "python/module_version.h"
+#include "python/pickle_refusal.h"
 
 namespace py = pybind11;
 
@@ -34,6 +35,8 @@ void define_pytarno_module(py::module_& module) {
   pytarno::init_model(module);
   pytarno::init_engine(module);
   pytarno::guard_constructors(module);
+  pytarno::refuse_pickling(module);
+  pytarno::guard_instance_base();
 }
 
 PyModuleDef module_definition = {

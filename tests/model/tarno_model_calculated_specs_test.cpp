@@ -178,6 +178,40 @@ TEST_F(CalculatedSpecs, AStaleStoredCountIsStoredAgainBeforeARun) {
   }
 }
 
+// A disused pipe keeps its count through a case-wide change, and the load
+// keeps it as stored too: the case saved and run reopens unchanged. Used
+// again, the pipe takes the count of the case's values.
+TEST_F(CalculatedSpecs, ADisusedPipeKeepsItsStoredCountThroughACaseWideChangeAndAReopen) {
+  for (const case_wide_change& change : changes) {
+    SCOPED_TRACE(name_of(change));
+    const std::string path = fresh_copy("disused.tri");
+    {
+      auto model = open(path);
+      model->get_component(pipe_name).set_disused(true);
+      model->save_model_input();
+      model->get_property(change.variable).set_scalar(change.value);
+      model->save_model_input();
+      EXPECT_EQ(model->get_component(pipe_name).get_num_elements(), template_count);
+      EXPECT_EQ(stored_count(path), template_count);
+      EXPECT_FALSE(model->is_modified());
+      EXPECT_NO_THROW(model->run_steady());
+      EXPECT_FALSE(model->is_modified());
+    }
+    {
+      auto reopened = open(path);
+      EXPECT_FALSE(reopened->is_modified());
+      tarno_component& pipe = reopened->get_component(pipe_name);
+      EXPECT_TRUE(pipe.is_disused());
+      EXPECT_EQ(pipe.get_num_elements(), template_count);
+      pipe.set_disused(false);
+      reopened->save_model_input();
+      EXPECT_EQ(pipe.get_num_elements(), change.count);
+      EXPECT_EQ(stored_count(path), change.count);
+    }
+    EXPECT_FALSE(open(path)->is_modified());
+  }
+}
+
 // A save after a case-wide change that fails at any call of the file library
 // stores the new count at the retry.
 TEST_F(CalculatedSpecs, ARetryAfterAFailedSaveStoresTheNewCount) {

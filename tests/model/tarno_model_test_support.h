@@ -50,7 +50,7 @@ class tarno_model_test_peer {
     return m.get_new_table_key(description, table);
   }
   void save_table(tarno_table& table) { m.save_table(table); }
-  void read_table(tarno_table& table) { m.read_table(table); }
+  void read_table(tarno_table& table) { m.read_table(table, "Test table"); }
   bool check_name(const std::string& name, const std::string& own_key) {
     return m.check_name(name, own_key);
   }
