@@ -185,10 +185,12 @@ TEST_F(TarnoModelLocation, EveryFileOperationAfterAChangeOfTheWorkingDirectoryNa
        [](tarno_model& m) { m.run_unsteady(); }, "here", true},
       {"reload of the input", [](tarno_model& m) { m.close(); },
        [](tarno_model& m) { m.reload_input(); }, "here", false},
+      // Only the output's lookup names a path while the file is open: there
+      // lacks an output here.
       {"reload of the output",
-       [](tarno_model& m) {
+       [&](tarno_model& m) {
          m.run_steady();
-         m.close();
+         fs::remove(there + "net.tro");
        },
        [](tarno_model& m) { m.reload_output(); }, "here", true},
   };
@@ -196,12 +198,12 @@ TEST_F(TarnoModelLocation, EveryFileOperationAfterAChangeOfTheWorkingDirectoryNa
     SCOPED_TRACE(row.label);
     SetUp();
     make_cases();
-    const auto there_before = contents_of(there);
     std::unique_ptr<tarno_model> model = open_here();
     {
       working_directory in(here);
       row.prepare(*model);
     }
+    const auto there_before = contents_of(there);
     {
       working_directory in(there);
       ASSERT_NO_THROW(row.act(*model));

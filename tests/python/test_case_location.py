@@ -11,6 +11,9 @@ import pytarno
 from conftest import BIN_DIR, RunCase
 from test_upgrade import old_case
 
+# The tests change the working directory.
+BIN = os.path.abspath(BIN_DIR)
+
 
 def contents(directory):
     """Every entry of a directory with what it holds (a link by its target)."""
@@ -27,11 +30,11 @@ def label(case):
 def make_case(path, text, old=False):
     if old:
         old_case(path.parent, path.name)
-        case = pytarno.TarnoModel(str(path), BIN_DIR)
+        case = pytarno.TarnoModel(str(path), BIN)
         case.get_all_nodes()[0].set_comment(text)
         case.save_model_input()
     else:
-        run = RunCase(pytarno.TarnoModel(str(path), BIN_DIR))
+        run = RunCase(pytarno.TarnoModel(str(path), BIN))
         run.first.set_comment(text)
         run.case.save_model_input()
 
@@ -76,21 +79,27 @@ def transient(case):
         case.get_property(mode).set_scalar(value)
 
 
-def run_then_close(case):
+def run_there_without_output(case, there):
+    # Only the output's lookup names a path while the file is open.
     case.run_steady()
-    case.close()
+    (there / "net.tro").unlink()
 
 
 # label, before the change of directory, the call, the label afterwards, a run's output
+def close(case, there):
+    case.close()
+
+
 CALLS = [
     ("save", None, lambda case: (edit(case), case.save_model_input()), "edited", False),
-    ("save of a closed model", lambda case: case.close(),
-     lambda case: (edit(case), case.save_model_input()), "edited", False),
+    ("save of a closed model", close, lambda case: (edit(case), case.save_model_input()),
+     "edited", False),
     ("steady run", None, lambda case: case.run_steady(), "here", True),
-    ("transient run", transient, lambda case: case.run_unsteady(), "here", True),
-    ("reload of the input", lambda case: case.close(), lambda case: case.reload_input(), "here",
-     False),
-    ("reload of the output", run_then_close, lambda case: case.reload_output(), "here", True),
+    ("transient run", lambda case, there: transient(case), lambda case: case.run_unsteady(),
+     "here", True),
+    ("reload of the input", close, lambda case: case.reload_input(), "here", False),
+    ("reload of the output", run_there_without_output, lambda case: case.reload_output(), "here",
+     True),
     ("the engine's attach", None, attach, "here", False),
 ]
 
@@ -100,11 +109,11 @@ CALLS = [
 def test_every_call_after_a_change_of_directory_uses_the_opened_case(
         two_cases, monkeypatch, prepare, call, after, output):
     here, there = two_cases()
-    there_before = contents(there)
     monkeypatch.chdir(here)
-    case = pytarno.TarnoModel("net.tri", BIN_DIR)
+    case = pytarno.TarnoModel("net.tri", BIN)
     if prepare:
-        prepare(case)
+        prepare(case, there)
+    there_before = contents(there)
     monkeypatch.chdir(there)
     call(case)
     assert case.get_case_path() == "net.tri"
@@ -115,14 +124,14 @@ def test_every_call_after_a_change_of_directory_uses_the_opened_case(
     assert contents(there) == there_before
     assert (here / "net.tro").exists() == output
     del case
-    assert label(pytarno.TarnoModel(str(here / "net.tri"), BIN_DIR)) == after
+    assert label(pytarno.TarnoModel(str(here / "net.tri"), BIN)) == after
 
 
 def test_an_upgrade_after_a_change_of_directory_upgrades_the_opened_case(two_cases, monkeypatch):
     here, there = two_cases(old=True)
     there_before = contents(there)
     monkeypatch.chdir(here)
-    case = pytarno.TarnoModel("net.tri", BIN_DIR)
+    case = pytarno.TarnoModel("net.tri", BIN)
     monkeypatch.chdir(there)
     case.upgrade_model()
     assert case.get_case_path() == "net.tri"
@@ -132,10 +141,10 @@ def test_an_upgrade_after_a_change_of_directory_upgrades_the_opened_case(two_cas
     assert contents(there) == there_before
     assert (here / "net_old_version.tri").exists()
     del case
-    assert label(pytarno.TarnoModel(str(here / "net.tri"), BIN_DIR)) == "edited"
+    assert label(pytarno.TarnoModel(str(here / "net.tri"), BIN)) == "edited"
     # Rebuilt: a second upgrade makes no new backup.
     (here / "net_old_version.tri").unlink()
-    pytarno.TarnoModel(str(here / "net.tri"), BIN_DIR).upgrade_model()
+    pytarno.TarnoModel(str(here / "net.tri"), BIN).upgrade_model()
     assert not (here / "net_old_version.tri").exists()
 
 
@@ -147,21 +156,21 @@ def test_a_linked_case_is_changed_behind_its_link(tmp_path, old):
     make_case(target, "target", old)
     link = tmp_path / "links" / "net.tri"
     link.symlink_to("../cases/target.tri")
-    case = pytarno.TarnoModel(str(link), BIN_DIR)
+    case = pytarno.TarnoModel(str(link), BIN)
     if old:
         case.upgrade_model()
         assert (tmp_path / "cases" / "target_old_version.tri").exists()
     edit(case)
     case.save_model_input()
     case.run_steady()
-    assert has_results(case)
+    assert case.get_time_steps() == [0.0]
     assert (tmp_path / "cases" / "target.tro").exists()
     assert repr(case) == "<TarnoModel object: " + str(link) + ">"
     del case
     assert contents(tmp_path / "links") == {"net.tri": "-> ../cases/target.tri"}
-    assert label(pytarno.TarnoModel(str(target), BIN_DIR)) == "edited"
+    assert label(pytarno.TarnoModel(str(target), BIN)) == "edited"
     if old:
         # The target was rebuilt: a second upgrade makes no new backup.
         (tmp_path / "cases" / "target_old_version.tri").unlink()
-        pytarno.TarnoModel(str(link), BIN_DIR).upgrade_model()
+        pytarno.TarnoModel(str(link), BIN).upgrade_model()
         assert not (tmp_path / "cases" / "target_old_version.tri").exists()
