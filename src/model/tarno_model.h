@@ -53,11 +53,14 @@ class tarno_model {
 
   // Reads the case at path into a clean model: files of a case loaded before
   // are closed and its items, indexes, settings and results forgotten. A
-  // missing path makes a new case there. File failures raise vobex_exception
-  // and leave the model as far as it got, not initialised.
+  // missing path makes a new case there. An open: the path is looked up as it
+  // stands now and the case's location fixed anew. File failures raise
+  // vobex_exception and leave the model as far as it got, not initialised.
   void initialize(std::string case_path);
   // Re-reads the input values of the items in memory from the input file,
-  // reopening it when closed. Creates and removes no item.
+  // reopening it when closed. Creates and removes no item. Reads the file at
+  // the case's location: the items are bound to its cells, so the path is not
+  // looked up again.
   void reload_input();
   // Closes the input, then the output file. A failed close throws
   // vobex_exception and stops there. Items and settings stay in memory.

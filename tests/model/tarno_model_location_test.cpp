@@ -245,6 +245,23 @@ TEST_F(TarnoModelLocation, AnUpgradeAfterAChangeOfTheWorkingDirectoryUpgradesThe
   EXPECT_EQ(label_here(), "upgraded");
 }
 
+// initialize is an open: the path it is given is looked up where the script
+// stands, and the case found there is the model's from then on.
+TEST_F(TarnoModelLocation, InitializeLooksItsPathUpAgain) {
+  make_cases();
+  std::unique_ptr<tarno_model> model = open_here();
+  EXPECT_EQ(model->get_case_location(), fs::canonical(here + "net.tri").string());
+  {
+    working_directory in(there);
+    model->initialize("net.tri");
+  }
+  EXPECT_EQ(model->get_case_path(), "net.tri");
+  EXPECT_EQ(model->get_case_location(), fs::canonical(there + "net.tri").string());
+  EXPECT_EQ(label_of(*model), "there");
+  // The case of the first directory is free again.
+  EXPECT_EQ(label_here(), "here");
+}
+
 // A case reached through a symbolic link in another directory: the link
 // stays a link, and the file it names is the case that is saved, run and
 // upgraded, with its companions beside it.
