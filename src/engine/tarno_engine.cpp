@@ -103,7 +103,9 @@ void tarno_engine::initialize_engine(tarno_model& m) {
   }
   m.save_model_input();
   model = &m;
-  case_path = m.get_case_path();
+  // The engine library opens the files itself: it gets where the case is,
+  // not a path relative to a working directory that may have changed.
+  case_path = m.get_case_location();
   bin_dir = m.get_tarnobin();
   reset_computation();
   const split_path split = split_case_path(case_path);

@@ -108,6 +108,16 @@ void tarno_model::check_case_path(const std::string& case_path) {
   }
 }
 
+std::string tarno_model::locate_case(const std::string& case_path) {
+  // Fixed once: a relative path would follow the working directory, and a
+  // link would be replaced by the upgrade's rename instead of its target.
+  std::string location = case_claims::canonical_case(case_path);
+  if (!ends_with_case_extension(location)) {
+    throw std::invalid_argument("Case file must end in .tri: " + case_path + " is " + location);
+  }
+  return location;
+}
+
 void tarno_model::initialize(std::string case_path) {
   check_case_path(case_path);
   // Only a case that is not there is made anew: a lookup that fails throws,
@@ -117,12 +127,15 @@ void tarno_model::initialize(std::string case_path) {
   }
   // Refused before anything is forgotten: the model keeps the case it holds.
   case_claims::check_free(case_path, this);
+  const std::string location = locate_case(case_path);
   // A second load must not add to the first: close its files and forget its
   // items, indexes, settings and results.
   clear_case();
-  const std::string output_path = case_path.substr(0, case_path.size() - 3) + "tro";
+  given_case_path = case_path;
+  case_location = location;
+  const std::string output_path = location.substr(0, location.size() - 3) + "tro";
   node_type_names.insert(node_type_names.end(), {"Hydraulic node", "Heat node", "Zoutlek node"});
-  input_file = vobex_file(case_path);
+  input_file = vobex_file(location);
   output_file = vobex_file(output_path);
   open_input_file();
   note_case_file();

@@ -57,11 +57,14 @@ class tarno_model {
   // are closed and its items, indexes, settings and results forgotten. A
   // missing path (no such entry) makes a new case there, without deleting
   // the case file; a path whose lookup fails raises vobex_exception naming
-  // it, with nothing changed. File failures raise vobex_exception and leave
-  // the model as far as it got, not initialised.
+  // it, with nothing changed. An open: the path is looked up as it stands
+  // now and the case's location fixed anew. File failures raise
+  // vobex_exception and leave the model as far as it got, not initialised.
   void initialize(std::string case_path);
   // Re-reads the input values of the items in memory from the input file,
-  // reopening it when closed. Creates and removes no item.
+  // reopening it when closed. Creates and removes no item. Reads the file at
+  // the case's location: the items are bound to its cells, so the path is not
+  // looked up again.
   void reload_input();
   // Closes the input, then the output file. A failed close throws
   // vobex_exception and stops there. Items and settings stay in memory.
@@ -80,7 +83,13 @@ class tarno_model {
   // The model's own flag only.
   void set_modified(bool flag) { modified = flag; }
   std::string get_tarnobin() const { return bin_dir; }
-  std::string get_case_path() const { return input_file.get_filename(); }
+  // The case path as last given to initialize (or the constructor).
+  std::string get_case_path() const { return given_case_path; }
+  // The case file as it was found when the case was opened: the case path
+  // made absolute with its links resolved. Every file operation of the model
+  // names it (and its companions), whatever the working directory or the
+  // link become later.
+  std::string get_case_location() const { return case_location; }
   std::uint64_t trn_get_hash() const { return type_tag; }
   int get_number_of_species() const { return species_count; }
 
@@ -366,6 +375,10 @@ class tarno_model {
 
   // Life cycle steps.
   static void check_case_path(const std::string& case_path);
+  // The case file case_path names now, absolute, links resolved;
+  // invalid_argument when that file's name does not end in ".tri" (its
+  // companions would be named over it).
+  static std::string locate_case(const std::string& case_path);
   // Closes both files without dropping result links: for a model about to go,
   // whose properties go with it.
   void close_quietly() noexcept;
@@ -722,6 +735,10 @@ class tarno_model {
   bool initialised = false;
   bool modified = false;
   tarno_definitions* definitions = nullptr;
+  // The case path as given, reported by get_case_path, and the case file it
+  // named at the open: both files are named from case_location.
+  std::string given_case_path;
+  std::string case_location;
   vobex_file input_file;
   vobex_file output_file;
   int num_phys_comps = 0;

@@ -157,7 +157,7 @@ void tarno_model::replace_obsolete() {
 }
 
 void tarno_model::back_up_case_files() {
-  const std::string case_path = get_case_path();
+  const std::string case_path = case_location;
   for (const char* extension : backed_up_extensions) {
     const std::string source = case_path.substr(0, case_path.size() - 3) + extension;
     if (!std::filesystem::exists(source)) {
@@ -173,7 +173,9 @@ void tarno_model::back_up_case_files() {
 }
 
 void tarno_model::upgrade_tri() {
-  const std::string case_path = get_case_path();
+  // The file opened, not what the path names now: the rename replaces the
+  // target of a link, and a relative path may lead elsewhere by now.
+  const std::string case_path = case_location;
   // Before any save of the upgrade: the backups keep the output and .trx
   // files that a save deletes.
   back_up_case_files();
@@ -216,9 +218,13 @@ void tarno_model::reopen_after_failed_upgrade() {
 void tarno_model::reopen_upgraded_case(const std::string& case_path) {
   // The upgrade is done: what fails now is the open of a complete case, and
   // the model must not hold a half-read case or a claim on it.
+  // Reopened where it is; the case keeps reporting the path it was given.
+  const std::string given = given_case_path;
   try {
     initialize(case_path);
+    given_case_path = given;
   } catch (const std::exception& error) {
+    given_case_path = given;
     abandon_case();
     const std::string text = "The upgrade of " + case_path +
                              " is complete, but reopening the upgraded case failed and the "
@@ -229,6 +235,7 @@ void tarno_model::reopen_upgraded_case(const std::string& case_path) {
     }
     throw std::runtime_error(text);
   } catch (...) {
+    given_case_path = given;
     abandon_case();
     throw;
   }

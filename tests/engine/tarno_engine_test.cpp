@@ -454,17 +454,25 @@ TEST_F(TarnoEngine, CasePathSplitting) {
     EXPECT_NE(args.find(", " + r.name + ", "), std::string::npos) << args;
     engine->close_engine();
   }
-  // No '/': the case name alone.
+  // A relative case path: the engine library gets where the case is, also
+  // once the working directory holds another case of that name (an empty
+  // one, without the pipe).
   engine_test::small_network here("here.tri");
+  temp_case_dir elsewhere;
+  elsewhere.copy_template("here.tri");
   char old[4096];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(here.dir().c_str()), 0);
   here.model().close();
   {
     tarno_model m("here.tri", TARNO_BIN_DIR);
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
     trn_test_clear_journal();
     engine->initialize_engine(m);
-    EXPECT_EQ(trn_test_journal().front().arguments.substr(0, 6), "here, ");
+    const std::string args = trn_test_journal().front().arguments;
+    EXPECT_EQ(args.substr(0, args.find(',')), here.dir() + "here");
+    EXPECT_EQ(tarno_engine_test_peer::case_path(*engine), here.path());
+    EXPECT_EQ(m.get_case_path(), "here.tri");
     engine->run_steady();
     EXPECT_GT(engine->get_value("P P1", "Head 1"), 0.0);
     engine->close_engine();
