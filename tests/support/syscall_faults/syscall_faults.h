@@ -35,6 +35,11 @@ extern "C" {
  * fails nothing (counting only). error 0 gives each call a typical errno:
  * EMFILE for opens, ENOSPC for writes, EIO for the rest. */
 void syscall_faults_arm(int mask, int first, int lasting, int error);
+/* From now on the stat calls report times in whole ticks of seconds
+ * (rounded down, no nanoseconds), as a file system with a coarse clock keeps
+ * them, armed or not; 0 reports them as they are. Besides the counted ones,
+ * lstat, fstatat (and their 64 forms) and statx report them so. */
+void syscall_faults_time_tick(long seconds);
 /* Stops counting and failing; the count and the names stay readable. */
 void syscall_faults_disarm(void);
 /* Calls counted since the last arm. */
