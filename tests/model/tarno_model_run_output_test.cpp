@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/syscall_faults/syscall_faults_control.h"
+#include "run_test_support.h"
 #include "tarno_model_test_support.h"
 
 namespace {
@@ -60,20 +61,10 @@ class run_output_fixture : public ::testing::Test {
     model->run_steady();
   }
 
-  std::string run_error(bool transient) {
-    try {
-      transient ? model->run_unsteady() : model->run_steady();
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "no error";
-  }
+  std::string run_error(bool transient) { return run_test::run_error(*model, transient); }
 
   void write_program(const std::string& name, const std::string& body) {
-    const std::string path = bin + name;
-    fs::remove(path);
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), 0755);
+    run_test::write_program(bin + name, body);
   }
 
   void restore_program(const std::string& name) {
