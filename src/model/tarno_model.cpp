@@ -12,6 +12,7 @@
 #include "model/case_destruction.h"
 #include "model/case_identity.h"
 #include "model/keyword_list.h"
+#include "model/run_leftovers.h"
 #include "model/upgrade_scratch.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
@@ -198,6 +199,8 @@ void tarno_model::open_input_file() {
   case_claims::claim(input_file.get_filename(), this);
   // An upgrade killed part-way left its scratch copy of the case beside it.
   remove_abandoned_upgrades(input_file.get_filename());
+  // So did a run or its program killed part-way, beside the output.
+  remove_abandoned_run_files(output_file.get_filename());
   input_file.open('u');
 }
 

@@ -5,6 +5,7 @@
 
 #include "file_access/vobex_exception.h"
 #include "model/file_stamp.h"
+#include "model/run_leftovers.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -43,6 +44,8 @@ void tarno_model::start_program(const std::string& program_name) {
 }
 
 void tarno_model::run_program(const std::string& program_name) {
+  // A program killed while writing left its partial output behind.
+  remove_abandoned_run_files(output_file.get_filename());
   // Taken with the output closed, before the program can touch it.
   const file_stamp before(output_file.get_filename());
   // What the program writes into the case is this model's own.
@@ -58,10 +61,10 @@ void tarno_model::run_program(const std::string& program_name) {
 
 void tarno_model::reopen_case_files(const file_stamp& before) {
   input_file.open('u');
-  // A program may end well and write nothing; the output it found (the
-  // steady one, for the transient program) must not pass for its own. The
-  // kept error of that file, if any, still holds.
-  if (!before.replaced()) {
+  // A program may end well and write nothing, or put an older output back;
+  // the output it found (the steady one, for the transient program) must
+  // not pass for its own. The kept error of that file, if any, still holds.
+  if (!before.written()) {
     throw vobex_exception("Error: " + output_file.get_filename() + " does not exist");
   }
   // This open's outcome replaces what was kept about the file before.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -354,6 +355,73 @@ TEST_F(TarnoEngine, ValuesFollowTheFlowModel) {
   }
   EXPECT_EQ(components, 2);  // P P1 and GENERAL
   EXPECT_EQ(properties, 5);  // Head 2, Simulation time, element count, Head, the loss
+}
+
+bool bound(const tarno_property& result) {
+  try {
+    result.get_scalar_float();
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+// A steady run (the programs of the bin directory) and the engine give one
+// value for every output quantity of the saved case, but for a pipe's point
+// quantities: the output file keeps them in the rows along the pipe, so a run
+// gives "Head 1" the value of "Head" at element point 1.
+TEST_F(TarnoEngine, ARunAndTheEngineAgreeButOnAPipesPoints) {
+  net.model().run_steady();
+  attach();
+  engine->run_steady();
+  const flow_model::flow_case flow = flow_model::flow_case::load(net.path(), TARNO_BIN_DIR);
+  std::vector<std::string> compared;
+  for (const flow_model::item& item : flow.items()) {
+    if (item.kind != flow_model::item_kind::physical &&
+        item.kind != flow_model::item_kind::control) {
+      continue;
+    }
+    const std::string name = item.prefix + " " + item.name;
+    tarno_component& component = net.model().get_component(name);
+    const bool pipe = name == "P P1";
+    for (const flow_model::quantity& q : item.quantities()) {
+      // The case has no species: no composition is a property of its items.
+      if (q.kind != flow_model::quantity_kind::output || q.species > 0) {
+        continue;
+      }
+      tarno_property& run = component.get_property(q.name);
+      // Calculated specifications come from the calculation library, not a run.
+      if (run.get_property_type() == HCS) {
+        continue;
+      }
+      SCOPED_TRACE(name + ": " + q.name);
+      if (q.along) {
+        const std::vector<double> along = engine->get_vector(component, q.name);
+        for (int k = 0; k <= component.get_num_elements(); ++k) {
+          EXPECT_FLOAT_EQ(run.get_series(k).at(0), static_cast<float>(along.at(k))) << k;
+        }
+      } else if (bound(run)) {
+        const double own = engine->get_value(component, q.name);
+        if (pipe && q.point > 0) {
+          const std::string base = q.name.substr(0, q.name.rfind(' '));
+          const std::vector<double> along = engine->get_vector(component, base);
+          const double end = q.point == 1 ? along.front() : along.back();
+          EXPECT_FLOAT_EQ(run.get_scalar_float(), static_cast<float>(end));
+          EXPECT_NE(run.get_scalar_float(), static_cast<float>(own));
+        } else {
+          EXPECT_FLOAT_EQ(run.get_scalar_float(), static_cast<float>(own));
+        }
+      } else {
+        continue;
+      }
+      compared.push_back(name + ": " + q.name);
+    }
+  }
+  for (const char* wanted : {"CV C2: Head 2", "CV C2: Discharge 2", "P P1: Head", "P P1: Head 1",
+                             "PID P4: Output channel 2"}) {
+    EXPECT_NE(std::find(compared.begin(), compared.end(), wanted), compared.end())
+        << wanted << " among " << ::testing::PrintToString(compared);
+  }
 }
 
 TEST_F(TarnoEngine, UnknownNamesAndBadElementCounts) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "file_access/vobex_exception.h"
+#include "run_test_support.h"
 #include "tarno_model_test_support.h"
 
 namespace {
@@ -64,20 +65,10 @@ class run_fixture : public ::testing::Test {
   // A test switch of the stand-in programs, on the pipe.
   void ask(const std::string& keyword) { pipe().add_keyword(keyword); }
 
-  std::string run_error(bool transient) {
-    try {
-      transient ? model->run_unsteady() : model->run_steady();
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "no error";
-  }
+  std::string run_error(bool transient) { return run_test::run_error(*model, transient); }
 
   void write_program(const std::string& name, const std::string& body) {
-    std::string path = bin + name;
-    fs::remove(path);
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), 0755);
+    run_test::write_program(bin + name, body);
   }
 
   int status_unsteady() {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flow_model/class_lists.h"
 #include "flow_model/flow_case.h"
 #include "flow_model/flow_values.h"
 #include "flow_model/saved_items.h"
@@ -174,16 +175,25 @@ std::vector<float> output_times(computation kind, const flow_model::case_times& 
   return times;
 }
 
-// Values: the flow model's formula with S the item's saved inputs, q the
-// position of the row's postfix among the item's postfixes, p the row's
-// position + 1 and k its species.
+// Values: each row gets the flow model's value of the quantity the library
+// binds to it (docs/output-file.md), so that a run and the engine agree: a
+// physical component's quantity at connection point c ("Head c"), or along a
+// pipe ("Head", element point position + 1), which a pipe's point quantities
+// share their rows with; the specification of a counted list at its
+// position; a control component's channel; a node's quantity. A row of no
+// quantity of the item (a description that an input or an earlier quantity
+// already names) gets the formula with the row's position in place of the
+// quantity: S + q + 0.1 * p + 0.01 * k + 0.001 * n with q the postfix's
+// position among the item's postfixes and p the row's position + 1.
 class row_values {
  public:
-  row_values(const flow_model::flow_case& flow, const tarno_output::output_layout& layout)
-      : times_(flow.times()) {
-    for (const flow_model::item& item : flow.items()) {
-      input_sums_[item.key] = item.saved_input_sum();
+  row_values(const flow_model::flow_case& flow, const tarno_output::output_layout& layout,
+             const std::string& definitions_path)
+      : flow_(&flow) {
+    for (std::size_t i = 0; i < flow.items().size(); ++i) {
+      items_[flow.items()[i].key] = i;
     }
+    flow_model::class_list_reader definitions(definitions_path);
     std::map<const tarno_output::output_item*, int> counts;
     for (const auto& [postfix, rows] : layout.groups) {
       for (const tarno_output::output_row& row : rows) {
@@ -191,22 +201,115 @@ class row_values {
         if (ordinals_.find(key) == ordinals_.end()) {
           ordinals_[key] = ++counts[row.item];
         }
+        quantities_[&row] = quantity_of(definitions, row);
       }
     }
   }
 
   float operator()(const tarno_output::output_row& row, float time) const {
-    auto sum = input_sums_.find(row.item->key);
-    double s = sum == input_sums_.end() ? 0.0 : sum->second;
-    int q = ordinals_.at({row.item, row.postfix});
-    long step = flow_model::step_at(times_, time);
-    return static_cast<float>(flow_model::output_value(s, q, row.position + 1, row.species, step));
+    const placed& at = quantities_.at(&row);
+    const flow_model::item* item = at.item;
+    if (item != nullptr && at.quantity >= 0) {
+      return static_cast<float>(
+          flow_model::value_at(*item, at.quantity, row.position + 1, time, flow_->times()));
+    }
+    const double s = item == nullptr ? 0.0 : item->saved_input_sum();
+    const long step = flow_model::step_at(flow_->times(), time);
+    return static_cast<float>(flow_model::output_value(s, ordinals_.at({row.item, row.postfix}),
+                                                       row.position + 1, row.species, step));
   }
 
  private:
-  flow_model::case_times times_;
-  std::unordered_map<std::string, double> input_sums_;
+  // A row's item of the flow model and its quantity there (-1: none).
+  struct placed {
+    const flow_model::item* item = nullptr;
+    int quantity = -1;
+  };
+
+  placed quantity_of(flow_model::class_list_reader& definitions,
+                     const tarno_output::output_row& row) const {
+    placed at;
+    auto found = items_.find(row.item->key);
+    if (found == items_.end()) {
+      return at;
+    }
+    at.item = &flow_->items()[found->second];
+    const std::string name = quantity_name(definitions, row);
+    const int q = name.empty() ? -1 : at.item->find(name);
+    if (q >= 0 && at.item->at(q).kind == flow_model::quantity_kind::output) {
+      at.quantity = q;
+    }
+    return at;
+  }
+
+  static std::string counted_name(const std::vector<std::string>& names, int position) {
+    return position < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(position)]
+                                                     : std::string();
+  }
+
+  static std::string quantity_name(flow_model::class_list_reader& definitions,
+                                   const tarno_output::output_row& row) {
+    const std::string& postfix = row.postfix;
+    const tarno_output::output_item& of = *row.item;
+    const bool series = postfix.size() == 3 && postfix.compare(1, 2, "OS") == 0;
+    const bool values = postfix.size() == 3 && postfix.compare(1, 2, "OV") == 0;
+    switch (of.kind) {
+      case tarno_output::item_kind::control: {
+        const flow_model::class_lists& lists = definitions.control(of.class_key);
+        if (series || values) {
+          return counted_name(series ? lists.series : lists.values, row.position);
+        }
+        return lists.channels == 1 ? "Output channel"
+                                   : "Output channel " + std::to_string(row.position + 1);
+      }
+      case tarno_output::item_kind::node: {
+        const flow_model::class_lists& lists = definitions.node(of.class_key);
+        if (series || values) {
+          return counted_name(series ? lists.series : lists.values, row.position);
+        }
+        return quantity_of_postfix(definitions, lists.node_quantities, postfix);
+      }
+      case tarno_output::item_kind::physical:
+        break;
+    }
+    const flow_model::class_lists& lists = definitions.physical(of.class_key);
+    if (series || values) {
+      return counted_name(series ? lists.series : lists.values, row.position);
+    }
+    std::string symbols;
+    for (const std::string& point : lists.point_quantities) {
+      symbols += point;
+    }
+    std::string name = quantity_of_postfix(definitions, symbols, postfix);
+    if (name == "Composition") {
+      name += " " + std::to_string(row.species);
+    }
+    if (name.empty()) {
+      return name;
+    }
+    // Rows along the elements: a pipe's quantity along it; another class's
+    // rows of elements are no quantity of the model.
+    if (of.elements > 0) {
+      return lists.pipe ? name : std::string();
+    }
+    return name + " " + std::to_string(row.position + 1);
+  }
+
+  static std::string quantity_of_postfix(flow_model::class_list_reader& definitions,
+                                         const std::string& symbols, const std::string& postfix) {
+    for (char symbol : symbols) {
+      const flow_model::global_quantity& quantity = definitions.quantity(symbol);
+      if (quantity.postfix == postfix) {
+        return quantity.name;
+      }
+    }
+    return std::string();
+  }
+
+  const flow_model::flow_case* flow_;
+  std::unordered_map<std::string, std::size_t> items_;
   std::map<std::pair<const tarno_output::output_item*, std::string>, int> ordinals_;
+  std::unordered_map<const tarno_output::output_row*, placed> quantities_;
 };
 
 // The steady run's messages, kept by the transient run so that they stay on
@@ -264,7 +367,7 @@ int compute(computation kind, const arguments& args) {
       tarno_output::lay_out_output(saved, args.bin_dir + "tarnodef.dat");
   tarno_output::output_run run;
   run.times = output_times(kind, flow.times());
-  run.value = row_values(flow, layout);
+  run.value = row_values(flow, layout, args.bin_dir + "tarnodef.dat");
   std::vector<tarno_output::output_message>& own =
       kind == computation::steady ? run.steady_messages : run.unsteady_messages;
   if (kind == computation::transient) {

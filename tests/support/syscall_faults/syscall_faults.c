@@ -29,6 +29,7 @@ static int first_failing;
 static int failing_lasts;
 static int chosen_error;
 static const char* call_names[RECORDED_CALLS];
+static atomic_long time_tick;
 
 void syscall_faults_arm(int mask, int first, int lasting, int error) {
   atomic_store(&armed, 0);
@@ -38,6 +39,10 @@ void syscall_faults_arm(int mask, int first, int lasting, int error) {
   chosen_error = error;
   atomic_store(&counted, 0);
   atomic_store(&armed, 1);
+}
+
+void syscall_faults_time_tick(long seconds) {
+  atomic_store(&time_tick, seconds > 0 ? seconds : 0);
 }
 
 void syscall_faults_disarm(void) {
@@ -168,23 +173,71 @@ CALL(int, ftruncate64, SYSCALL_FAULTS_TRUNCATE, EIO, (int fd, off64_t size), (fd
 CALL(int, unlink, SYSCALL_FAULTS_UNLINK, EIO, (const char* path), (path))
 CALL(int, unlinkat, SYSCALL_FAULTS_UNLINK, EIO, (int directory, const char* path, int flags),
      (directory, path, flags))
-CALL(int, fstat, SYSCALL_FAULTS_STAT, EIO, (int fd, struct stat* status), (fd, status))
-CALL(int, fstat64, SYSCALL_FAULTS_STAT, EIO, (int fd, struct stat64* status), (fd, status))
-CALL(int, stat, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat* status), (path, status))
-CALL(int, stat64, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat64* status),
-     (path, status))
-CALL(int, lstat, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat* status), (path, status))
-CALL(int, lstat64, SYSCALL_FAULTS_STAT, EIO, (const char* path, struct stat64* status),
-     (path, status))
-CALL(int, fstatat, SYSCALL_FAULTS_STAT, EIO,
-     (int directory, const char* path, struct stat* status, int flags),
-     (directory, path, status, flags))
-CALL(int, fstatat64, SYSCALL_FAULTS_STAT, EIO,
-     (int directory, const char* path, struct stat64* status, int flags),
-     (directory, path, status, flags))
-CALL(int, statx, SYSCALL_FAULTS_STAT, EIO,
-     (int directory, const char* path, int flags, unsigned int mask, struct statx* status),
-     (directory, path, flags, mask, status))
+
+/* Times in whole ticks of the chosen seconds, as a file system with a coarse
+ * clock keeps them: rounded down, no nanoseconds. */
+static void to_tick(struct timespec* time) {
+  long tick = atomic_load(&time_tick);
+  if (tick > 0) {
+    time->tv_sec -= ((time->tv_sec % tick) + tick) % tick;
+    time->tv_nsec = 0;
+  }
+}
+
+static void stat_to_tick(struct stat* status) {
+  to_tick(&status->st_atim);
+  to_tick(&status->st_mtim);
+  to_tick(&status->st_ctim);
+}
+
+static void stat64_to_tick(struct stat64* status) {
+  to_tick(&status->st_atim);
+  to_tick(&status->st_mtim);
+  to_tick(&status->st_ctim);
+}
+
+static void statx_time_to_tick(struct statx_timestamp* time) {
+  struct timespec plain = {time->tv_sec, (long)time->tv_nsec};
+  to_tick(&plain);
+  time->tv_sec = plain.tv_sec;
+  time->tv_nsec = (unsigned)plain.tv_nsec;
+}
+
+static void statx_to_tick(struct statx* status) {
+  statx_time_to_tick(&status->stx_atime);
+  statx_time_to_tick(&status->stx_mtime);
+  statx_time_to_tick(&status->stx_ctime);
+  statx_time_to_tick(&status->stx_btime);
+}
+
+/* A stat call: failed when chosen, its times in ticks when it succeeds. */
+#define STAT_CALL(name, truncate, params, args)   \
+  int name params {                               \
+    NEXT(name);                                   \
+    if (fails(SYSCALL_FAULTS_STAT, #name, EIO)) { \
+      return -1;                                  \
+    }                                             \
+    int result = next_##name args;                \
+    if (result == 0) {                            \
+      truncate(status);                           \
+    }                                             \
+    return result;                                \
+  }
+
+STAT_CALL(fstat, stat_to_tick, (int fd, struct stat* status), (fd, status))
+STAT_CALL(fstat64, stat64_to_tick, (int fd, struct stat64* status), (fd, status))
+STAT_CALL(stat, stat_to_tick, (const char* path, struct stat* status), (path, status))
+STAT_CALL(stat64, stat64_to_tick, (const char* path, struct stat64* status), (path, status))
+STAT_CALL(lstat, stat_to_tick, (const char* path, struct stat* status), (path, status))
+STAT_CALL(lstat64, stat64_to_tick, (const char* path, struct stat64* status), (path, status))
+STAT_CALL(fstatat, stat_to_tick, (int directory, const char* path, struct stat* status, int flags),
+          (directory, path, status, flags))
+STAT_CALL(fstatat64, stat64_to_tick,
+          (int directory, const char* path, struct stat64* status, int flags),
+          (directory, path, status, flags))
+STAT_CALL(statx, statx_to_tick,
+          (int directory, const char* path, int flags, unsigned int mask, struct statx* status),
+          (directory, path, flags, mask, status))
 CALL(int, access, SYSCALL_FAULTS_STAT, EIO, (const char* path, int mode), (path, mode))
 CALL(int, faccessat, SYSCALL_FAULTS_STAT, EIO,
      (int directory, const char* path, int mode, int flags), (directory, path, mode, flags))

@@ -28,8 +28,8 @@ extern "C" {
 /* fstat, fstat64, stat, stat64, lstat, lstat64, fstatat, fstatat64, statx,
  * access, faccessat, readlink, realpath */
 #define SYSCALL_FAULTS_STAT 0x100
-#define SYSCALL_FAULTS_LOCK 0x200     /* flock */
-#define SYSCALL_FAULTS_CHMOD 0x400    /* fchmod */
+#define SYSCALL_FAULTS_LOCK 0x200  /* flock */
+#define SYSCALL_FAULTS_CHMOD 0x400 /* fchmod */
 #define SYSCALL_FAULTS_ALL 0x7ff
 
 /* Starts counting the calls of the kinds in mask from 0. Counted call number
@@ -37,6 +37,11 @@ extern "C" {
  * fails nothing (counting only). error 0 gives each call a typical errno:
  * EMFILE for opens, ENOSPC for writes, EIO for the rest. */
 void syscall_faults_arm(int mask, int first, int lasting, int error);
+/* From now on the stat calls report times in whole ticks of seconds
+ * (rounded down, no nanoseconds), as a file system with a coarse clock keeps
+ * them, armed or not (every stat call of the kind above); 0 reports them
+ * as they are. */
+void syscall_faults_time_tick(long seconds);
 /* Stops counting and failing; the count and the names stay readable. */
 void syscall_faults_disarm(void);
 /* Calls counted since the last arm. */

@@ -19,14 +19,19 @@ class control {
       : arm_(find<decltype(arm_)>("syscall_faults_arm")),
         disarm_(find<decltype(disarm_)>("syscall_faults_disarm")),
         counted_(find<decltype(counted_)>("syscall_faults_counted")),
-        call_name_(find<decltype(call_name_)>("syscall_faults_call_name")) {}
-  ~control() { disarm(); }
+        call_name_(find<decltype(call_name_)>("syscall_faults_call_name")),
+        time_tick_(find<decltype(time_tick_)>("syscall_faults_time_tick")) {}
+  ~control() {
+    disarm();
+    time_tick(0);
+  }
   control(const control&) = delete;
   control& operator=(const control&) = delete;
 
   // False when the shim is not loaded: nothing can be failed then.
   bool loaded() const {
-    return arm_ != nullptr && disarm_ != nullptr && counted_ != nullptr && call_name_ != nullptr;
+    return arm_ != nullptr && disarm_ != nullptr && counted_ != nullptr && call_name_ != nullptr &&
+           time_tick_ != nullptr;
   }
   // first 0 only counts; error 0 takes the call's typical errno.
   void arm(int mask, int first, bool lasting, int error = 0) { arm_(mask, first, lasting, error); }
@@ -37,6 +42,12 @@ class control {
     }
   }
   int counted() const { return counted_(); }
+  // The stat calls' times in whole ticks of seconds; 0 as they are.
+  void time_tick(long seconds) {
+    if (time_tick_ != nullptr) {
+      time_tick_(seconds);
+    }
+  }
   std::string call_name(int n) const { return call_name_(n); }
 
  private:
@@ -49,6 +60,7 @@ class control {
   void (*disarm_)();
   int (*counted_)();
   const char* (*call_name_)(int);
+  void (*time_tick_)(long);
 };
 
 }  // namespace syscall_faults
