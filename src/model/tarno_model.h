@@ -353,6 +353,11 @@ class tarno_model {
   // holding no items and no claim on the case: "The upgrade of <case> is
   // complete, but reopening the upgraded case failed and the model is closed:
   // <cause>", a vobex_exception when the cause is one, else runtime_error.
+  // A reopened case whose directory could not be synced after the rename:
+  // vobex_durability_exception "The upgrade of <case> is complete: file
+  // '<case>' is written, but ...: the new file may not survive a power loss".
+  // The upgraded case keeps the mode (and, where allowed, the group) of the
+  // case; backups replace whatever entry stands at their names.
   void upgrade_model();
 
  private:

@@ -3,7 +3,9 @@
 // template. The rebuild happens beside the case and is renamed into place
 // only once it is saved, so an upgrade completes or leaves the case files as
 // they were, with the model open on them. Once the rebuilt case is in place
-// the upgrade is done; a failure to reopen it leaves the model closed.
+// the upgrade is done; a failure to reopen it leaves the model closed, and
+// only a failed sync of the case's directory after the rename makes it
+// report that the case may not survive a power loss.
 
 #include <algorithm>
 #include <array>
