@@ -115,5 +115,6 @@ def test_the_upgraded_case_keeps_the_mode_of_the_case_and_links_at_backups_stay(
     assert kept.read_text() == "not a backup"
     assert not backup.is_symlink() and backup.read_bytes() == saved
     assert path.read_bytes() != saved
-    reopened = pytarno.TarnoModel(str(path), BIN_DIR)
-    assert reopened.get_component("P 1").get_comment() == "saved"
+    assert case.get_component("P 1").get_comment() == "saved"
+    del case
+    assert pytarno.TarnoModel(str(path), BIN_DIR).get_component("P 1").get_comment() == "saved"
