@@ -35,6 +35,8 @@ class vobex_exception : public std::runtime_error {
 class vobex_durability_exception : public vobex_exception {
  public:
   explicit vobex_durability_exception(const vobex_file* file) : vobex_exception(file) {}
+  // The same report made by a caller that syncs a directory itself.
+  explicit vobex_durability_exception(const std::string& text) : vobex_exception(text) {}
 };
 
 // Failure "of the standard base type exception carrying a text": std::exception

@@ -34,6 +34,25 @@ std::string with_trailing_slash(const std::string& directory) {
   return directory + "/";
 }
 
+// A file whose close could not write it is released without its unwritten
+// changes: nobody is left to write them, and the file library would keep its
+// descriptor and image of the file for as long as the process lives.
+void release_unwritten(vobex_file& file) noexcept {
+  try {
+    if (file.is_open()) {
+      file.discard_changes();
+    }
+  } catch (...) {
+    // Dropped all the same: the close below writes nothing.
+  }
+  try {
+    if (file.is_open()) {
+      file.close();
+    }
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
@@ -77,11 +96,13 @@ void tarno_model::close_quietly() noexcept {
   } catch (...) {
     // close_files() stops at a failed input file; the output file still wants its
     // descriptor released.
+    release_unwritten(input_file);
     try {
       if (output_file.is_open()) {
         output_file.close();
       }
     } catch (...) {
+      release_unwritten(output_file);
     }
   }
 }

@@ -25,6 +25,7 @@ struct spec_positions;
 class case_write_batch;
 class file_stamp;
 class case_identity;
+class upgrade_scratch;
 
 // One case: a network held whole in memory, read from its input file (.tri)
 // and bound to its output file (.tro). The model owns its items by value in
@@ -366,6 +367,11 @@ class tarno_model {
   // holding no items and no claim on the case: "The upgrade of <case> is
   // complete, but reopening the upgraded case failed and the model is closed:
   // <cause>", a vobex_exception when the cause is one, else runtime_error.
+  // A reopened case whose directory could not be synced after the rename:
+  // vobex_durability_exception "The upgrade of <case> is complete: file
+  // '<case>' is written, but ...: the new file may not survive a power loss".
+  // The upgraded case keeps the mode (and, where allowed, the group) of the
+  // case; backups replace whatever entry stands at their names.
   void upgrade_model();
 
  private:
@@ -538,16 +544,17 @@ class tarno_model {
   // Replaces every obsolete item, all checked before the first is replaced.
   void replace_obsolete();
   void upgrade_tri();
-  // Rebuilds the case in a scratch directory beside it and renames the
-  // result over it; the model's files are closed then.
-  void rebuild_in_place(const std::string& case_path);
+  // Rebuilds the case in the scratch directory, gives it the case's mode and
+  // renames it over the case; the model's files are closed then.
+  void rebuild_in_place(const std::string& case_path, const upgrade_scratch& scratch);
   // Opens again what a failed upgrade had closed of the case's files.
-  void reopen_after_failed_upgrade();
+  void reopen_after_failed_upgrade() noexcept;
   void reopen_upgraded_case(const std::string& case_path);
   // Year, month (13 for an unknown text), day, hour, minute of a layout stamp.
   static std::vector<int> pars_date_time(std::string text);
   bool layout_is_older();
-  void back_up_case_files();
+  // Copies made in the scratch directory, renamed over the backup names.
+  void back_up_case_files(const upgrade_scratch& scratch);
   // The items, case-wide variables and modes of source, carried over whole
   // (keys, names, texts, flags, connections) into this empty case.
   void carry_case_from(tarno_model& source);

@@ -3,7 +3,9 @@
 // template. The rebuild happens beside the case and is renamed into place
 // only once it is saved, so an upgrade completes or leaves the case files as
 // they were, with the model open on them. Once the rebuilt case is in place
-// the upgrade is done; a failure to reopen it leaves the model closed.
+// the upgrade is done; a failure to reopen it leaves the model closed, and
+// only a failed sync of the case's directory after the rename makes it
+// report that the case may not survive a power loss.
 
 #include <algorithm>
 #include <array>
@@ -156,16 +158,14 @@ void tarno_model::replace_obsolete() {
   }
 }
 
-void tarno_model::back_up_case_files() {
+void tarno_model::back_up_case_files(const upgrade_scratch& scratch) {
   const std::string case_path = case_location;
   for (const char* extension : backed_up_extensions) {
     const std::string source = case_path.substr(0, case_path.size() - 3) + extension;
-    if (!std::filesystem::exists(source)) {
-      continue;
-    }
     try {
-      std::filesystem::copy_file(source, backup_path(case_path, extension),
-                                 std::filesystem::copy_options::overwrite_existing);
+      if (std::filesystem::exists(source)) {
+        scratch.place_copy(source, backup_path(case_path, extension));
+      }
     } catch (const std::exception& error) {
       throw tarno_text_exception(error.what());
     }
@@ -176,42 +176,63 @@ void tarno_model::upgrade_tri() {
   // The file opened, not what the path names now: the rename replaces the
   // target of a link, and a relative path may lead elsewhere by now.
   const std::string case_path = case_location;
-  // Before any save of the upgrade: the backups keep the output and .trx
-  // files that a save deletes.
-  back_up_case_files();
   try {
-    rebuild_in_place(case_path);
+    // Removed with whatever it holds when the rebuilt case is in place or
+    // the upgrade failed.
+    const upgrade_scratch scratch(case_path);
+    // Before any save of the upgrade: the backups keep the output and .trx
+    // files that a save deletes.
+    back_up_case_files(scratch);
+    rebuild_in_place(case_path, scratch);
   } catch (...) {
     reopen_after_failed_upgrade();
     throw;
   }
   // The companions belong to the case that was replaced.
   remove_case_family(case_path, false);
+  // The rebuilt case is the case now; what it lacks is only its entry's
+  // durability, reported once the model holds the case again.
+  const std::string not_durable = sync_directory_of(case_path);
   reopen_upgraded_case(case_path);
+  if (!not_durable.empty()) {
+    throw vobex_durability_exception("The upgrade of " + case_path + " is complete: file '" +
+                                     case_path + "' is written, but " + not_durable +
+                                     ": the new file may not survive a power loss");
+  }
 }
 
-void tarno_model::rebuild_in_place(const std::string& case_path) {
-  // Removed with whatever it holds when this returns or throws.
-  const upgrade_scratch scratch(case_path);
+void tarno_model::rebuild_in_place(const std::string& case_path, const upgrade_scratch& scratch) {
   {
     tarno_model rebuilt(scratch.case_path(), bin_dir);
     rebuilt.carry_case_from(*this);
     rebuilt.replace_obsolete();
-    rebuilt.save_model_input();
+    try {
+      rebuilt.save_model_input();
+    } catch (const vobex_durability_exception&) {
+      // The rebuilt file is complete and synced; only its entry in the
+      // scratch directory may not survive, and the rename below takes it
+      // out of there. The case's directory is synced after the rename.
+    }
     rebuilt.close();
   }
+  scratch.take_mode_of(case_path);
   // No descriptor of the replaced file may outlive the rename.
   close();
   std::filesystem::rename(scratch.case_path(), case_path);
 }
 
-void tarno_model::reopen_after_failed_upgrade() {
-  // close() may have stopped at either file.
-  if (!input_file.is_open()) {
-    open_input_file();
-  }
-  if (!output_file.is_open()) {
-    open_output_file();
+void tarno_model::reopen_after_failed_upgrade() noexcept {
+  // close() may have stopped at either file. The failure of the upgrade is
+  // what the caller learns; a file that cannot be opened again now is opened
+  // by the next use of the case.
+  try {
+    if (!input_file.is_open()) {
+      open_input_file();
+    }
+    if (!output_file.is_open()) {
+      open_output_file();
+    }
+  } catch (...) {
   }
 }
 

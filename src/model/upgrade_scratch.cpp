@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -85,6 +86,37 @@ void remove_if_unlocked(int parent, const char* name) {
   }
 }
 
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+  throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+// Every byte of from into to; false with errno set when a read or write fails.
+bool copy_bytes(int from, int to) {
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got == 0) {
+      return true;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t written = write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return false;
+      }
+      put += written;
+    }
+  }
+}
+
 }  // namespace
 
 std::string upgrade_scratch_prefix(const std::string& case_file_name) {
@@ -140,4 +172,70 @@ upgrade_scratch::upgrade_scratch(const std::string& case_path) {
 upgrade_scratch::~upgrade_scratch() {
   remove_files_in(lock_fd_.get());
   rmdir(directory_.c_str());
+}
+
+void upgrade_scratch::place_copy(const std::string& source, const std::string& target) const {
+  const std::string copy = directory_ + "/" + split(target).name;
+  const file_descriptor from(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.valid()) {
+    fail("Cannot read", source, errno);
+  }
+  struct stat status;
+  if (fstat(from.get(), &status) != 0) {
+    fail("Cannot inspect", source, errno);
+  }
+  file_descriptor to(
+      open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!to.valid()) {
+    fail("Cannot make the copy of " + source + " for", target, errno);
+  }
+  // Synced before the rename (so its close has nothing left to lose): a power
+  // loss must not leave an empty backup beside an upgraded case.
+  const bool copied = copy_bytes(from.get(), to.get()) &&
+                      fchmod(to.get(), status.st_mode & 07777) == 0 && fsync(to.get()) == 0;
+  if (!copied || rename(copy.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    to.reset();
+    unlink(copy.c_str());
+    fail("Cannot copy " + source + " to", target, error);
+  }
+}
+
+void upgrade_scratch::take_mode_of(const std::string& case_path) const {
+  struct stat replaced;
+  if (stat(case_path.c_str(), &replaced) != 0) {
+    fail("Cannot inspect", case_path, errno);
+  }
+  const file_descriptor rebuilt(open(case_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat made;
+  if (!rebuilt.valid() || fstat(rebuilt.get(), &made) != 0) {
+    fail("Cannot inspect the rebuilt case of", case_path, errno);
+  }
+  // A group the process is not a member of stays the process's, as in a save.
+  // Before the mode: a change of group may clear set-group-ID.
+  if (made.st_gid != replaced.st_gid &&
+      fchown(rebuilt.get(), static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) {
+    fail("Cannot set the group of the rebuilt case of", case_path, errno);
+  }
+  if (fchmod(rebuilt.get(), replaced.st_mode & 07777) != 0) {
+    fail("Cannot set the mode of the rebuilt case of", case_path, errno);
+  }
+}
+
+std::string sync_directory_of(const std::string& path) {
+  std::string directory = split(path).directory;
+  if (directory.size() > 1) {
+    directory.pop_back();
+  } else if (directory.empty()) {
+    directory = ".";
+  }
+  const file_descriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) {
+    return "opening the directory '" + directory + "' failed: " + std::strerror(errno);
+  }
+  // EINVAL: a file system that has nothing to sync for a directory.
+  if (fsync(fd.get()) != 0 && errno != EINVAL) {
+    return "syncing the directory '" + directory + "' failed: " + std::strerror(errno);
+  }
+  return "";
 }

@@ -26,6 +26,17 @@ class upgrade_scratch {
   // Where the rebuilt case is made: the case's file name in the directory.
   const std::string& case_path() const { return case_path_; }
 
+  // Copies source (synced) into the directory and renames the copy to target,
+  // a name beside the case: whatever entry stands at target is replaced,
+  // never written through (the file a link there names stays as it was), and
+  // a failed copy leaves target as it was. The copy keeps source's mode.
+  // runtime_error naming target when any step fails.
+  void place_copy(const std::string& source, const std::string& target) const;
+  // Gives the rebuilt case the permission bits of the case it replaces, and
+  // its group where the process may set it, as a save keeps them.
+  // runtime_error naming the case when either cannot be read or set.
+  void take_mode_of(const std::string& case_path) const;
+
  private:
   std::string directory_;
   std::string case_path_;
@@ -43,5 +54,10 @@ std::string upgrade_scratch_prefix(const std::string& case_file_name);
 // until that process ends. Failures are ignored: the removal only saves
 // space.
 void remove_abandoned_upgrades(const std::string& case_path) noexcept;
+
+// Syncs the directory that holds path, so that an entry renamed into it
+// survives a power loss. Empty on success, else what failed: "opening the
+// directory '<directory>' failed: <reason>" or "syncing the directory ...".
+std::string sync_directory_of(const std::string& path);
 
 #endif  // TARNO_MODEL_UPGRADE_SCRATCH_H_

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -575,6 +576,70 @@ TEST_F(TarnoModelUpgrade, AFailureJustBeforeTheRebuiltCaseIsInPlaceLeavesTheOldC
     EXPECT_TRUE(bytes_of(path) == upgraded) << "the retry wrote another case";
     EXPECT_EQ(m.get_all_components().size(), 3U);
   }
+}
+
+// The upgraded case keeps the permission bits and the group of the case it
+// replaces, as a save does, whatever the template's mode and the umask.
+TEST_F(TarnoModelUpgrade, TheUpgradedCaseKeepsTheModeAndGroupOfTheCase) {
+  build_small_old_case();
+  const std::string old_bytes = bytes_of(path);
+  // A group the process may give a file: any as root, else a supplementary one.
+  std::vector<gid_t> groups(static_cast<std::size_t>(getgroups(0, nullptr)) + 1);
+  groups.resize(
+      static_cast<std::size_t>(getgroups(static_cast<int>(groups.size()), groups.data())));
+  const gid_t other = geteuid() == 0 ? 4242 : groups.empty() ? getegid() : groups.back();
+  const mode_t mask = umask(022);
+  for (const mode_t mode : {0600, 0640, 0660}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    write_bytes(path, old_bytes);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    {
+      tarno_model m(path, TARNO_BIN_DIR);
+      m.get_all_components().front()->set_comment("saved first");
+      m.save_model_input();
+      struct stat saved;
+      ASSERT_EQ(stat(path.c_str(), &saved), 0);
+      EXPECT_EQ(saved.st_mode & 07777, mode) << "the save";
+      // After the save, whose new file takes the process's group.
+      ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), other), 0);
+      m.upgrade_model();
+    }
+    struct stat upgraded;
+    ASSERT_EQ(stat(path.c_str(), &upgraded), 0);
+    EXPECT_EQ(upgraded.st_mode & 07777, mode) << "the upgrade";
+    EXPECT_EQ(upgraded.st_gid, other);
+    EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+    tarno_model reopened(path, TARNO_BIN_DIR);
+    const std::vector<tarno_component*> components = reopened.get_all_components();
+    EXPECT_TRUE(std::any_of(components.begin(), components.end(), [](tarno_component* c) {
+      return c->get_comment() == "saved first";
+    })) << "the saved edit was not carried over";
+  }
+  umask(mask);
+}
+
+// A symbolic link standing at a backup's name is replaced by the backup; the
+// file it names is never written.
+TEST_F(TarnoModelUpgrade, ALinkAtABackupNameIsReplacedNotWrittenThrough) {
+  build_small_old_case();
+  write_bytes(dir.path() + "pump.trx", "trx of the old case");
+  const std::string old_bytes = bytes_of(path);
+  for (const char* extension : {"tri", "trx"}) {
+    const std::string target = dir.path() + "elsewhere." + extension;
+    write_bytes(target, "a file of the user's");
+    std::filesystem::create_symlink(target, backup(extension));
+  }
+  tarno_model(path, TARNO_BIN_DIR).upgrade_model();
+  for (const char* extension : {"tri", "trx"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_TRUE(bytes_of(dir.path() + "elsewhere." + extension) == "a file of the user's");
+    EXPECT_FALSE(std::filesystem::is_symlink(backup(extension)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(backup(extension)));
+  }
+  EXPECT_TRUE(bytes_of(backup("tri")) == old_bytes);
+  EXPECT_TRUE(bytes_of(backup("trx")) == "trx of the old case");
+  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  expect_no_scratch();
 }
 
 // An upgrade killed part-way, here by the file size limit while it writes the

@@ -2,7 +2,9 @@
 into the file library through its test hook."""
 import ctypes
 import json
+import os
 import pathlib
+import stat
 import subprocess
 
 import pytest
@@ -89,3 +91,30 @@ def test_a_failed_reopen_of_the_upgraded_case_reports_it_and_leaves_the_model_cl
     assert pytarno.TarnoModel(str(path), BIN_DIR).get_all_components_str() == names
     case.initialize(str(path))
     assert case.get_all_components_str() == names
+
+
+@pytest.mark.parametrize("mode", [0o600, 0o640, 0o660])
+def test_the_upgraded_case_keeps_the_mode_of_the_case_and_links_at_backups_stay(tmp_path, mode):
+    path = old_case(tmp_path, "old.tri")
+    path.chmod(mode)
+    kept = tmp_path / "kept.txt"
+    kept.write_text("not a backup")
+    backup = tmp_path / "old_old_version.tri"
+    backup.symlink_to(kept)
+    previous = os.umask(0o022)
+    try:
+        case = pytarno.TarnoModel(str(path), BIN_DIR)
+        case.get_component("P 1").set_comment("saved")
+        case.save_model_input()
+        assert stat.S_IMODE(path.stat().st_mode) == mode
+        saved = path.read_bytes()
+        case.upgrade_model()
+    finally:
+        os.umask(previous)
+    assert stat.S_IMODE(path.stat().st_mode) == mode
+    assert kept.read_text() == "not a backup"
+    assert not backup.is_symlink() and backup.read_bytes() == saved
+    assert path.read_bytes() != saved
+    assert case.get_component("P 1").get_comment() == "saved"
+    del case
+    assert pytarno.TarnoModel(str(path), BIN_DIR).get_component("P 1").get_comment() == "saved"
