@@ -53,8 +53,9 @@ def save_failing(case, first, lasting):
 
 def open_calls(path, bin_dir):
     """The numbers of the opens of a save of the edits: the first is its new
-    file's (every write is in the image then), the last its directory's,
-    after the rename."""
+    file's (every write is in the image then), the last but one its
+    directory's, after the rename (the last is the model's note of the file
+    it saved)."""
     case = edited(path, bin_dir)
     with Failing(0, False):
         case.save_model_input()
@@ -63,7 +64,7 @@ def open_calls(path, bin_dir):
 
 
 def saved_but_not_durable(bin_dir, base, work):
-    call = open_calls(work("count.tri"), bin_dir)[-1]
+    call = open_calls(work("count.tri"), bin_dir)[-2]
     path = work("case.tri")
     case = edited(path, bin_dir)
     error = save_failing(case, call, False)
