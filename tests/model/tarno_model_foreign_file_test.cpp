@@ -138,4 +138,60 @@ TEST(ForeignCaseFile, AVariableElementShorterThanItsPositionIsRefusedNamingIt) {
   }
 }
 
+// A new physical component stores its class sort key in Class_name, as the
+// format has it; the class name the model reports is the same after a reopen.
+TEST(ForeignCaseFile, ANewComponentStoresItsClassSortKeyAndKeepsItsClassName) {
+  temp_case_dir dir;
+  const std::string path = dir.copy_template("classes.tri");
+  struct added {
+    const char* type_name;
+    const char* name;
+    const char* sort_key;
+    std::string class_name;
+    std::string complete_name;
+  };
+  std::vector<added> items = {{"Pipe", "pipe", "PIPE", "", ""},
+                              {"Control valve", "valve", "CTRLVLV", "", ""},
+                              {"Fixed head", "bound", "HEADBND", "", ""}};
+  {
+    tarno_model model(path, TARNO_BIN_DIR);
+    for (added& item : items) {
+      tarno_component& component = model.add_component(item.type_name, {0.0F, 0.0F}, item.name);
+      item.class_name = component.get_class_name();
+      item.complete_name = component.get_complete_name_spec();
+    }
+    model.save_model_input();
+    model.close();
+  }
+  {
+    c_file file(path, 'r');
+    const int cells = foreign_case::max_cell(file, "H_COMPONENTS");
+    ASSERT_EQ(cells, static_cast<int>(items.size()));
+    for (int cell = 1; cell <= cells; ++cell) {
+      const std::string name = foreign_case::texts(file, "H_COMPONENTS", "Name", cell)[0];
+      const std::string sort_key =
+          foreign_case::texts(file, "H_COMPONENTS", "Class_sort_key", cell)[0];
+      SCOPED_TRACE(name);
+      EXPECT_NE(sort_key.find_first_not_of(' '), std::string::npos);
+      EXPECT_EQ(foreign_case::texts(file, "H_COMPONENTS", "Class_name", cell)[0], sort_key);
+    }
+  }
+  tarno_model reopened(path, TARNO_BIN_DIR);
+  for (added& item : items) {
+    SCOPED_TRACE(item.name);
+    tarno_component& component = reopened.get_component(item.complete_name);
+    EXPECT_EQ(component.get_class_sort_key(), item.sort_key);
+    EXPECT_EQ(component.get_class_name(), item.class_name);
+  }
+  // Saved again unchanged and reopened: still the same.
+  reopened.get_component(items[0].complete_name).set_comment("saved twice");
+  reopened.save_model_input();
+  reopened.close();
+  tarno_model again(path, TARNO_BIN_DIR);
+  for (added& item : items) {
+    EXPECT_EQ(again.get_component(item.complete_name).get_class_name(), item.class_name)
+        << item.name;
+  }
+}
+
 }  // namespace
