@@ -2,8 +2,12 @@
 
 #include <vobex/vobex.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -570,4 +574,17 @@ bool vobex_file::file_exists(std::string path) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(path, error);
   return !error && std::filesystem::exists(status);
+}
+
+void vobex_file::check_writable(const std::string& path) {
+  if (path.find('\0') != std::string::npos ||
+      faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+    return;
+  }
+  const int error = errno;
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    throw vobex_exception("Error: " + path + " is not writable (" + std::strerror(error) + ")");
+  }
+  throw vobex_exception("Error: the write permission of " + path + " cannot be checked (" +
+                        std::strerror(error) + ")");
 }

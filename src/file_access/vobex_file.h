@@ -136,6 +136,12 @@ class vobex_file {
   // True for an existing file or directory; false when missing or unknown.
   // Public: the case model checks paths with it too.
   static bool file_exists(std::string path);
+  // Throws vobex_exception "Error: <path> is not writable (<reason>)" when the
+  // process may not write the file at path, as the file library's write
+  // decides (effective ids: root may write any file of a writable file
+  // system); a missing file passes. The case model refuses every write of a
+  // case with it before anything changes.
+  static void check_writable(const std::string& path);
 
  private:
   void check(int result) const;

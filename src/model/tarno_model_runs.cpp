@@ -69,6 +69,8 @@ void tarno_model::reopen_case_files(const file_stamp& before) {
 }
 
 void tarno_model::run_steady() {
+  // The program writes the case too: refused before it starts.
+  vobex_file::check_writable(input_file.get_filename());
   if (is_modified()) {
     save_model_input();
   }
@@ -84,6 +86,7 @@ void tarno_model::run_unsteady() {
   if (get_property("Transient mode").get_scalar_float() != 1.0f) {
     throw std::runtime_error("Model is not set to transient mode");
   }
+  vobex_file::check_writable(input_file.get_filename());
   if (!input_file.is_open()) {
     input_file.open('u');
   }

@@ -28,6 +28,11 @@ void tarno_model::save_model_input() {
                               std::to_string(next_seq_nr) +
                               ": no key number is left to store, the case cannot be saved");
   }
+  // A case file its user may not write is refused before the output goes:
+  // the directory alone would let the save replace it.
+  if (initialised) {
+    vobex_file::check_writable(input_file.get_filename());
+  }
   if (output_file.is_open()) {
     output_file.close();
   }
