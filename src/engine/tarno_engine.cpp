@@ -96,6 +96,9 @@ void tarno_engine::initialize_engine(tarno_model& m) {
     throw std::runtime_error(
         "Other model associated with engine, please finalize that model first");
   }
+  // The attach saves the case: refused for a case file its user may not
+  // write before a running engine is finalised.
+  vobex_file::check_writable(m.get_case_path());
   // A new attach starts afresh: a running engine is finalised first, or the
   // next step would skip the steady final with stale handles.
   if (initialised) {

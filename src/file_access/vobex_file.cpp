@@ -2,11 +2,17 @@
 
 #include <vobex/vobex.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -315,8 +321,9 @@ int vobex_file::element_width(const std::string& element) {
   return inquire_element(element, type);
 }
 
-// type: room for the type text; the byte size is the result.
-int vobex_file::inquire_element(const std::string& element, char* type) {
+// type: room for the type text; the byte size is the result. values, when
+// given, takes the number of values per cell (1 without value dimensions).
+int vobex_file::inquire_element(const std::string& element, char* type, int64_t* values) {
   int byte_size = 0;
   char quantity[kNameField] = {};
   char unit[kNameField] = {};
@@ -325,6 +332,12 @@ int vobex_file::inquire_element(const std::string& element, char* type) {
   int dims[VOBEX_MAX_DIMS] = {};
   check(vobex_inquire_element(&descriptor_, element.c_str(), type, &byte_size, quantity, unit,
                               description, &ndims, dims));
+  if (values != nullptr) {
+    *values = 1;
+    for (int i = 0; i < std::min(ndims, VOBEX_MAX_DIMS); ++i) {
+      *values *= dims[i];
+    }
+  }
   return byte_size;
 }
 
@@ -517,6 +530,17 @@ void vobex_file::get_element_type(std::string element, std::string& type) {
   type = bounded_text(type_text, sizeof type_text);
 }
 
+int vobex_file::get_element_value_count(std::string element) {
+  char type_text[kWideTypeField] = {};
+  int64_t values = 0;
+  inquire_element(element, type_text, &values);
+  if (values < 1 || values > std::numeric_limits<int>::max()) {
+    throw vobex_exception("get_element_value_count: element '" + element + "' holds " +
+                          std::to_string(values) + " values per cell");
+  }
+  return static_cast<int>(values);
+}
+
 std::string vobex_file::get_first_groupname() {
   char group[kNameField] = {};
   char cell[kNameField] = {};
@@ -557,4 +581,17 @@ bool vobex_file::file_exists(std::string path) {
     throw vobex_exception("Error: " + path + " cannot be looked up (" + error.message() + ")");
   }
   return std::filesystem::exists(status);
+}
+
+void vobex_file::check_writable(const std::string& path) {
+  if (path.find('\0') != std::string::npos ||
+      faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+    return;
+  }
+  const int error = errno;
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    throw vobex_exception("Error: " + path + " is not writable (" + std::strerror(error) + ")");
+  }
+  throw vobex_exception("Error: the write permission of " + path + " cannot be checked (" +
+                        std::strerror(error) + ")");
 }

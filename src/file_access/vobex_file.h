@@ -1,6 +1,7 @@
 #ifndef TARNO_FILE_ACCESS_VOBEX_FILE_H_
 #define TARNO_FILE_ACCESS_VOBEX_FILE_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ class vobex_file {
   // list shorter than the reported count throws out_of_range and appends none.
   void get_element_names(std::string cell, std::vector<std::string>& names);
   void get_element_type(std::string element, std::string& type);
+  // Values per cell of the element as the file defines it (the product of its
+  // value dimensions; 1 without any).
+  int get_element_value_count(std::string element);
   std::string get_first_groupname();
   // Throws vobex_exception at the end of the list as on any failure.
   std::string get_next_groupname();
@@ -136,11 +140,17 @@ class vobex_file {
   // that cannot be seen is not a missing one. Public: the case model checks
   // paths with it too.
   static bool file_exists(std::string path);
+  // Throws vobex_exception "Error: <path> is not writable (<reason>)" when the
+  // process may not write the file at path, as the file library's write
+  // decides (effective ids: root may write any file of a writable file
+  // system); a missing file passes. The case model refuses every write of a
+  // case with it before anything changes.
+  static void check_writable(const std::string& path);
 
  private:
   void check(int result) const;
   int element_width(const std::string& element);
-  int inquire_element(const std::string& element, char* type);
+  int inquire_element(const std::string& element, char* type, int64_t* values = nullptr);
 
   int descriptor_ = 0;
   std::string file_name_;

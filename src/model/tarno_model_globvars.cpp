@@ -39,9 +39,8 @@ case_value_type stored_type(globvar_kind kind) {
   }
 }
 
-// The element of a row as the case file defines it; it must hold the row's
-// value position. Reads and writes move every value of cell 1, so an element
-// holding more values than the position keeps the others.
+// The element of a row as the layout defines it; it must hold the row's
+// value position.
 const case_element_layout& element_of(const globvar_def& row) {
   const case_element_layout* layout = find_case_element(row.group, row.element);
   if (layout == nullptr || layout->type != stored_type(kind_of(row))) {
@@ -55,26 +54,39 @@ const case_element_layout& element_of(const globvar_def& row) {
   return *layout;
 }
 
+// The values of cell 1 as the file holds them: other writers may give an
+// element more values than its position, and reads and writes move all of
+// them, so that a save keeps the ones after the position.
+std::size_t stored_count(vobex_file& file, const globvar_def& row) {
+  element_of(row);
+  const int count = file.get_element_value_count(row.element);
+  if (count < row.value_position) {
+    throw std::runtime_error(row.group + "/" + row.element + " holds " + std::to_string(count) +
+                             " values in file " + file.get_filename() + ", none at position " +
+                             std::to_string(row.value_position));
+  }
+  return static_cast<std::size_t>(count);
+}
+
 std::size_t slot_of(const globvar_def& row) {
   return static_cast<std::size_t>(row.value_position) - 1;
 }
 
 std::vector<float> read_reals(vobex_file& file, const globvar_def& row) {
-  std::vector<float> values(static_cast<std::size_t>(element_of(row).count));
+  std::vector<float> values(stored_count(file, row));
   file.get_float_element(row.group, row.element, 1, 1, 1, values);
   return values;
 }
 
 std::vector<int> read_ints(vobex_file& file, const globvar_def& row) {
-  std::vector<int> values(static_cast<std::size_t>(element_of(row).count));
+  std::vector<int> values(stored_count(file, row));
   file.get_int_element(row.group, row.element, 1, 1, 1, values);
   return values;
 }
 
 std::vector<std::string> read_texts(vobex_file& file, const globvar_def& row) {
-  const case_element_layout& layout = element_of(row);
-  std::vector<std::string> values(static_cast<std::size_t>(layout.count));
-  file.get_string_element(row.group, row.element, 1, 1, 1, layout.width, values);
+  std::vector<std::string> values(stored_count(file, row));
+  file.get_string_element(row.group, row.element, 1, 1, 1, element_of(row).width, values);
   return values;
 }
 
@@ -199,6 +211,7 @@ void tarno_model::save_glob_vars() {
         if (!variable.get_table().has_description(labels.at(row.element))) {
           throw std::invalid_argument(labels.at(row.element) + " not in table");
         }
+        stored_count(input_file, row);
         columns.push_back({&row, &variable});
       }
       continue;
@@ -209,6 +222,7 @@ void tarno_model::save_glob_vars() {
     if (kind != globvar_kind::real) {
       stored_integer(variable);
     }
+    stored_count(input_file, row);
     scalars.push_back({&row, &variable});
   }
 

@@ -57,7 +57,6 @@ void tarno_model::read_physical_comp() {
   if (cells <= 0) {
     return;
   }
-  const auto class_names = case_io::read_texts(input_file, group, "Class_name", cells);
   const auto sort_keys = case_io::read_texts(input_file, group, "Class_sort_key", cells);
   const auto names = case_io::read_texts(input_file, group, "Name", cells);
   const auto types = case_io::read_texts(input_file, group, "Comp_type", cells);
@@ -84,7 +83,9 @@ void tarno_model::read_physical_comp() {
     component.set_name(names[i]);
     component.set_num_elements(elements[i]);
     component.set_comp_key(number);
-    component.set_class_name(class_names[i]);
+    // The class name stays the prototype's, as for a component the model
+    // adds: Class_name holds the class sort key (other writers and ours), so
+    // taking it from the file would change the name through a save.
     component.set_group_index(w - 1);
     component.set_disused(disused[i] != 0);
     add_keywords(component, keywords[i]);

@@ -80,6 +80,8 @@ void tarno_model::reopen_case_files(const file_stamp& before) {
 
 void tarno_model::run_steady() {
   reclaim_case();
+  // The program writes the case too: refused before it starts.
+  vobex_file::check_writable(input_file.get_filename());
   if (is_modified()) {
     save_model_input();
   }
@@ -96,6 +98,7 @@ void tarno_model::run_unsteady() {
     throw std::runtime_error("Model is not set to transient mode");
   }
   reclaim_input_file();
+  vobex_file::check_writable(input_file.get_filename());
   // A save deletes the output while the stored status stays 1: without an
   // output there are no steady results to start from either.
   std::vector<int> status(1, 0);

@@ -28,9 +28,12 @@ void tarno_model::save_model_input() {
                               std::to_string(next_seq_nr) +
                               ": no key number is left to store, the case cannot be saved");
   }
-  // Before the output goes: a case this model may no longer take keeps it.
+  // Before the output goes: a case this model may no longer take keeps it,
+  // and so does a case file its user may not write (the directory alone
+  // would let the save replace it).
   if (initialised) {
     reclaim_input_file();
+    vobex_file::check_writable(input_file.get_filename());
   }
   if (output_file.is_open()) {
     output_file.close();

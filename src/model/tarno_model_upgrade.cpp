@@ -96,6 +96,9 @@ void tarno_model::upgrade_model() {
   if (!initialised) {
     throw std::runtime_error("No case is open to upgrade");
   }
+  // The rebuilt case is renamed over the case: refused for a case file its
+  // user may not write, before any backup is made.
+  vobex_file::check_writable(input_file.get_filename());
   // The stamps are read and parsed before anything changes.
   if (layout_is_older()) {
     upgrade_tri();

@@ -200,9 +200,10 @@ bool tarno_model::save_new_phys_comp(const touched_items<tarno_component>& touch
 void tarno_model::write_new_phys_identity(tarno_component& component, int h) {
   const char* group = "H_COMPONENTS";
   case_io::write_text(input_file, group, "H_comp_key", h, component.get_key_as_string());
-  // The loader takes the class name from here and builds the component from
-  // its class sort key: both are kept.
-  case_io::write_text(input_file, group, "Class_name", h, component.get_class_name());
+  // The format stores the class sort key in both elements; other readers
+  // find the class there. The loader takes the class name from the
+  // definitions, not from here.
+  case_io::write_text(input_file, group, "Class_name", h, component.get_class_sort_key());
   case_io::write_text(input_file, group, "Class_sort_key", h, component.get_class_sort_key());
   case_io::write_text(input_file, group, "Comp_type", h, component.get_physcomp_type());
   write_display_flags(input_file, group, h);

@@ -66,22 +66,22 @@ void edit_twice(tarno_model& model) {
 
 TEST(SavedBytes, EveryKindOfSaveWritesTheBytesItWroteBefore) {
   const save_case cases[] = {
-      {"fresh", [](tarno_model&) {}, 13068323635887501515ULL},
+      {"fresh", [](tarno_model&) {}, 4809104589789548262ULL},
       {"one edit",
        [](tarno_model& model) {
          model.get_all_pipes()[7]->get_property("Inner diameter").set_scalar(0.77F);
          model.save_model_input();
        },
-       6385723301337644168ULL},
-      {"every pipe", edit_every_pipe, 108683159857454526ULL},
+       8817237282104080514ULL},
+      {"every pipe", edit_every_pipe, 8606856612743403596ULL},
       {"unchanged, twice",
        [](tarno_model& model) {
          model.save_model_input();
          model.save_model_input();
        },
-       10763833350346976634ULL},
-      {"deletions, additions, names", edit_items, 1011553437153470943ULL},
-      {"two saves of edits", edit_twice, 7799979311899097337ULL},
+       3557076664699081818ULL},
+      {"deletions, additions, names", edit_items, 12068951995181557915ULL},
+      {"two saves of edits", edit_twice, 13414642209084120841ULL},
   };
   chain_case::bench_dir dir;
   const std::string fresh = dir.path() + "fresh.tri";

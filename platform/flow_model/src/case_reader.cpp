@@ -15,49 +15,51 @@ struct case_variable {
   const char* description;
   const char* group;
   const char* element;
+  int position;
 };
 
-// The case-wide variables that hold numbers, by the descriptions of the case
-// model's catalogue (a test holds the two together). Each is the last of its
-// element's values in cell 1.
+// The case-wide variables that hold numbers, by the descriptions and value
+// positions of the case model's catalogue (a test holds the two together).
+// Each is the value at its position in cell 1; another writer may give the
+// element more values than that.
 constexpr case_variable kCaseVariables[] = {
     // clang-format off
-    {"Gravitational acceleration", "CALC_CONTR_DATA", "Gravitat_accel"},
-    {"Atmospheric pressure", "CALC_CONTR_DATA", "Atmosph_press"},
-    {"Ambient temperature", "CALC_CONTR_DATA", "T_ambient"},
-    {"Time step", "CALC_CONTR_DATA", "Time_step"},
-    {"Simulation time", "CALC_CONTR_DATA", "End_time"},
-    {"Start time", "CALC_CONTR_DATA", "Start_time"},
-    {"Output increment", "CALC_CONTR_DATA", "Output_increment"},
-    {"Refresh interval", "CALC_CONTR_DATA", "Refresh_interval"},
-    {"Chart time span", "CALC_CONTR_DATA", "Chart_time_span"},
-    {"Accuracy H rel", "CALC_CONTR_DATA", "Accuracy_H_rel"},
-    {"Accuracy Q rel", "CALC_CONTR_DATA", "Accuracy_Q_rel"},
-    {"Accuracy H abs", "CALC_CONTR_DATA", "Accuracy_H_abs"},
-    {"Accuracy Q abs", "CALC_CONTR_DATA", "Accuracy_Q_abs"},
-    {"Test level", "CALC_CONTR_DATA", "Test_level"},
-    {"N itermax", "CALC_CONTR_DATA", "N_itermax"},
-    {"Rheology type", "CALC_CONTR_DATA", "Fluid_choice"},
-    {"Salt conversion", "CALC_CONTR_DATA", "Salt_choice"},
-    {"Density", "CALC_CONTR_DATA", "Fluid_density"},
-    {"Bulk modulus", "CALC_CONTR_DATA", "Bulk_modulus"},
-    {"Vapour pressure", "CALC_CONTR_DATA", "Vapour_pressure"},
-    {"Kinematic viscosity", "CALC_CONTR_DATA", "Fluid_viscosity"},
-    {"Visc. Coeff K in H-B model", "CALC_CONTR_DATA", "Visc_coeff_K"},
-    {"Exponent n in H-B model", "CALC_CONTR_DATA", "HB_exp_n"},
-    {"Yields stress (tau_y)", "CALC_CONTR_DATA", "Yield_stress"},
-    {"Init temp zero flow", "CALC_CONTR_DATA", "Inittempzeroflow"},
-    {"Specific Gas constant", "CALC_CONTR_DATA", "Gas_constant"},
-    {"Gas compressibility", "CALC_CONTR_DATA", "Gas_compressibil"},
-    {"Gas ratio sp heat (Cp/Cv)", "CALC_CONTR_DATA", "Gas_ratio_sp_hea"},
-    {"Convergence criterion", "CALC_CONTR_DATA2", "Convergence_crit"},
-    {"Iteration min", "CALC_CONTR_DATA2", "Iteration_min"},
-    {"Iteration max", "CALC_CONTR_DATA2", "Iteration_max"},
-    {"Parameter 1", "CALC_CONTR_DATA2", "Parameter_1"},
-    {"Parameter 2", "CALC_CONTR_DATA2", "Parameter_2"},
-    {"Parameter 3", "CALC_CONTR_DATA2", "Parameter_3"},
-    {"Debug flag", "CALC_CONTR_DATA2", "Debug_flag"},
-    {"Restart interval", "CALC_CONTR_DATA2", "Restart_interval"},
+    {"Gravitational acceleration", "CALC_CONTR_DATA", "Gravitat_accel", 4},
+    {"Atmospheric pressure", "CALC_CONTR_DATA", "Atmosph_press", 4},
+    {"Ambient temperature", "CALC_CONTR_DATA", "T_ambient", 4},
+    {"Time step", "CALC_CONTR_DATA", "Time_step", 4},
+    {"Simulation time", "CALC_CONTR_DATA", "End_time", 4},
+    {"Start time", "CALC_CONTR_DATA", "Start_time", 4},
+    {"Output increment", "CALC_CONTR_DATA", "Output_increment", 1},
+    {"Refresh interval", "CALC_CONTR_DATA", "Refresh_interval", 1},
+    {"Chart time span", "CALC_CONTR_DATA", "Chart_time_span", 1},
+    {"Accuracy H rel", "CALC_CONTR_DATA", "Accuracy_H_rel", 4},
+    {"Accuracy Q rel", "CALC_CONTR_DATA", "Accuracy_Q_rel", 4},
+    {"Accuracy H abs", "CALC_CONTR_DATA", "Accuracy_H_abs", 4},
+    {"Accuracy Q abs", "CALC_CONTR_DATA", "Accuracy_Q_abs", 4},
+    {"Test level", "CALC_CONTR_DATA", "Test_level", 4},
+    {"N itermax", "CALC_CONTR_DATA", "N_itermax", 1},
+    {"Rheology type", "CALC_CONTR_DATA", "Fluid_choice", 1},
+    {"Salt conversion", "CALC_CONTR_DATA", "Salt_choice", 1},
+    {"Density", "CALC_CONTR_DATA", "Fluid_density", 4},
+    {"Bulk modulus", "CALC_CONTR_DATA", "Bulk_modulus", 4},
+    {"Vapour pressure", "CALC_CONTR_DATA", "Vapour_pressure", 4},
+    {"Kinematic viscosity", "CALC_CONTR_DATA", "Fluid_viscosity", 4},
+    {"Visc. Coeff K in H-B model", "CALC_CONTR_DATA", "Visc_coeff_K", 4},
+    {"Exponent n in H-B model", "CALC_CONTR_DATA", "HB_exp_n", 4},
+    {"Yields stress (tau_y)", "CALC_CONTR_DATA", "Yield_stress", 4},
+    {"Init temp zero flow", "CALC_CONTR_DATA", "Inittempzeroflow", 4},
+    {"Specific Gas constant", "CALC_CONTR_DATA", "Gas_constant", 4},
+    {"Gas compressibility", "CALC_CONTR_DATA", "Gas_compressibil", 4},
+    {"Gas ratio sp heat (Cp/Cv)", "CALC_CONTR_DATA", "Gas_ratio_sp_hea", 4},
+    {"Convergence criterion", "CALC_CONTR_DATA2", "Convergence_crit", 4},
+    {"Iteration min", "CALC_CONTR_DATA2", "Iteration_min", 4},
+    {"Iteration max", "CALC_CONTR_DATA2", "Iteration_max", 4},
+    {"Parameter 1", "CALC_CONTR_DATA2", "Parameter_1", 4},
+    {"Parameter 2", "CALC_CONTR_DATA2", "Parameter_2", 4},
+    {"Parameter 3", "CALC_CONTR_DATA2", "Parameter_3", 4},
+    {"Debug flag", "CALC_CONTR_DATA2", "Debug_flag", 4},
+    {"Restart interval", "CALC_CONTR_DATA2", "Restart_interval", 4},
     // clang-format on
 };
 
@@ -173,13 +175,18 @@ std::vector<item_record> simple_records(const vobex_io::handle& file, const char
   return out;
 }
 
-double last_value(const vobex_io::handle& file, const char* group, const char* element) {
-  const vobex_io::element_info info = file.element(element);
-  const int values = info.values;
-  if (info.type == "INTEGER") {
-    return file.ints(group, element, 1, values).back();
+double positioned_value(const vobex_io::handle& file, const case_variable& variable) {
+  const vobex_io::element_info info = file.element(variable.element);
+  if (info.values < variable.position) {
+    throw flow_error(file.path() + ": " + variable.group + "/" + variable.element + " holds " +
+                     std::to_string(info.values) + " values, none at position " +
+                     std::to_string(variable.position));
   }
-  return file.reals(group, element, 1, values).back();
+  const auto slot = static_cast<std::size_t>(variable.position) - 1;
+  if (info.type == "INTEGER") {
+    return file.ints(variable.group, variable.element, 1, info.values)[slot];
+  }
+  return file.reals(variable.group, variable.element, 1, info.values)[slot];
 }
 
 }  // namespace
@@ -206,8 +213,7 @@ saved_items read_saved_items(const std::string& case_path) {
 case_records read_case_records(const vobex_io::handle& file) {
   case_records records;
   for (const case_variable& variable : kCaseVariables) {
-    records.general.emplace_back(variable.description,
-                                 last_value(file, variable.group, variable.element));
+    records.general.emplace_back(variable.description, positioned_value(file, variable));
   }
   const saved_items items = read_saved_items(file);
   records.physical = physical_records(file, items.physical);

@@ -251,6 +251,17 @@ Fd create_temporary_beside(const std::string& path, std::string& temporary) {
   fail_io("creating", temporary, EEXIST);
 }
 
+void check_writable(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+    return;
+  }
+  if (errno == EACCES || errno == EPERM || errno == EROFS) {
+    fail(VOBEX_E_READ_ONLY, "file '" + path + "' is not writable (" + std::strerror(errno) +
+                                "): the changes are kept in memory and the file is left as it is");
+  }
+  fail_io("checking the write permission of", path, errno);
+}
+
 void copy_mode(const Fd& temporary_fd, const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {

@@ -94,6 +94,11 @@ void write_segments(const Fd& fd, const std::string& path, const Segment* segmen
 // (flock) for as long as the descriptor lives, so that a cleaner can tell a
 // live writer's temporary from one left behind.
 Fd create_temporary_beside(const std::string& path, std::string& temporary);
+// VOBEX_E_READ_ONLY when the caller may not write the file at path (its
+// effective ids, as an open for writing decides: root may write any file of a
+// writable file system); the directory alone would let a rename replace it.
+// A missing file passes: it is written anew.
+void check_writable(const std::string& path);
 
 // Gives temporary the permission bits of path when path exists.
 void copy_mode(const Fd& temporary_fd, const std::string& path);

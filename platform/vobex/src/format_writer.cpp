@@ -225,6 +225,8 @@ void write_image(Image& image) {
   std::vector<unsigned char> start = head(image, placed, file_size);
   std::vector<Segment> parts = segments(image, start, placed);
 
+  // Refused before anything of the directory changes.
+  check_writable(image.path);
   // Writes killed before their rename left their temporaries here, and so
   // did failed writes that could not remove theirs.
   if (remove_abandoned_temporaries(image.path)) {
