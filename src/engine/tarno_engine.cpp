@@ -98,7 +98,7 @@ void tarno_engine::initialize_engine(tarno_model& m) {
   }
   // The attach saves the case: refused for a case file its user may not
   // write before a running engine is finalised.
-  vobex_file::check_writable(m.get_case_path());
+  vobex_file::check_writable(m.get_case_location());
   // A new attach starts afresh: a running engine is finalised first, or the
   // next step would skip the steady final with stale handles.
   if (initialised) {
