@@ -273,16 +273,6 @@ split_plan plan_split(tarno_component& pipe, float x) {
   return plan;
 }
 
-void copy_texts(const tarno_component& source, tarno_component& copy) {
-  for (const std::string& keyword : source.get_keywords()) {
-    copy.add_keyword(keyword);
-  }
-  copy.set_comment(source.get_comment());
-  copy.set_model_name(source.get_model_name());
-  copy.set_ref_id(source.get_ref_id());
-  copy.set_material_name(source.get_material_name());
-}
-
 }  // namespace
 
 tarno_node& tarno_model::split_pipe(tarno_component& pipe, float location) {
@@ -306,8 +296,9 @@ tarno_node& tarno_model::split_pipe(tarno_component& pipe, float location) {
 
   std::vector<float> position = own.get_position();
   position[0] += 5.0F;
+  // The copy keeps the pipe's texts and its disused flag: both halves are
+  // what the pipe was.
   tarno_component& second = add_component(&own, position);
-  copy_texts(own, second);
   connect(second, 2, *plan.end);
   disconnect(own, 2);
   auto& cut = static_cast<tarno_node&>(connect(own, 2, second, 1));
