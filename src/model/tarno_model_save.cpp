@@ -28,6 +28,9 @@ void tarno_model::save_model_input() {
                               std::to_string(next_seq_nr) +
                               ": no key number is left to store, the case cannot be saved");
   }
+  if (initialised) {
+    check_profiles();
+  }
   if (output_file.is_open()) {
     output_file.close();
   }
