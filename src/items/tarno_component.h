@@ -142,8 +142,21 @@ class tarno_component : public tarno_item {
   void fill_sensor_list(tarno_node measured);
 
   // Pipe geometry: derived profile columns and "Length" brought up to date
-  // for the selected "Geometry input".
+  // for the selected "Geometry input". A profile whose input columns differ
+  // in length is refused as check_profile refuses it, before any change.
   void fill_profile_table();
+  // What fill_profile_table checks before it rebuilds the profile from the
+  // input columns of the selected mode: runtime_error (see
+  // check_profile_lengths) when they differ in length. Columns may differ
+  // while a script sets them one by one; only their use is refused.
+  void check_profile();
+  // runtime_error "<complete name> has profile columns of unequal length: "
+  // followed by each column and its number of rows ("X-distance 4, Height
+  // 3") when the named "Profile" columns differ in length; changes nothing.
+  void check_profile_lengths(const std::vector<std::string>& columns);
+  // The input columns of "Profile" in a geometry input mode: none in
+  // "Length" mode (its profile is derived) and in any other mode.
+  static std::vector<std::string> profile_input_columns(const std::string& mode);
   // Converts the profile for a new geometry input mode and selects it.
   // runtime_error "<complete name> is not a pipe" for other components.
   void change_profile_tab(std::string new_mode);
@@ -163,6 +176,7 @@ class tarno_component : public tarno_item {
   int channel_count(int count, std::size_t filled) const;
   tarno_node* node_at(int point);
   void check_point(int point) const;
+  bool two_point_profile_due();
   void fill_two_point_profile();
   void fill_lh_profile(tarno_table& table);
   void fill_xyz_profile(tarno_table& table);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "items/tarno_component.h"
@@ -43,24 +44,71 @@ float spatial(float dx, float dy, float dz) {
 
 }  // namespace
 
-void tarno_component::fill_profile_table() {
-  tarno_table& table = get_property(profile).get_table();
+std::vector<std::string> tarno_component::profile_input_columns(const std::string& mode) {
+  if (mode == "l-h") {
+    return {"X-distance", "Height"};
+  }
+  if (mode == "xyz") {
+    return {"X-abs", "Y-abs", "Z-abs"};
+  }
+  if (mode == "xyz dif") {
+    return {"X-diff", "Y-diff", "Z-diff"};
+  }
+  return {};
+}
+
+void tarno_component::check_profile_lengths(const std::vector<std::string>& columns) {
+  const tarno_table& table = get_property(profile).get_table();
+  std::vector<std::size_t> rows;
+  for (const std::string& column_name : columns) {
+    rows.push_back(table.get_float_column(column_name).size());
+  }
+  if (std::adjacent_find(rows.begin(), rows.end(), std::not_equal_to<>()) == rows.end()) {
+    return;
+  }
+  std::string listed;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    listed += (i == 0 ? "" : ", ") + columns[i] + " " + std::to_string(rows[i]);
+  }
+  throw std::runtime_error(get_complete_name_spec() +
+                           " has profile columns of unequal length: " + listed);
+}
+
+// A length just edited between two end nodes of known elevation gives the
+// profile; the columns are not read then.
+bool tarno_component::two_point_profile_due() {
   tarno_node* first = node_at(1);
   tarno_node* second = node_at(2);
-  if (first != nullptr && second != nullptr &&
-      get_property(geometry_input).get_scalar_str() == "Length") {
-    tarno_property& length = get_property("Length");
-    if (length.get_spec_status() && length.is_modified() &&
-        first->get_property("Elevation").get_spec_status() &&
-        second->get_property("Elevation").get_spec_status()) {
-      fill_two_point_profile();
-      return;
-    }
+  if (first == nullptr || second == nullptr ||
+      get_property(geometry_input).get_scalar_str() != "Length") {
+    return false;
+  }
+  tarno_property& length = get_property("Length");
+  return length.get_spec_status() && length.is_modified() &&
+         first->get_property("Elevation").get_spec_status() &&
+         second->get_property("Elevation").get_spec_status();
+}
+
+void tarno_component::check_profile() {
+  const tarno_table& table = get_property(profile).get_table();
+  if (two_point_profile_due() || !table.is_modified()) {
+    return;
+  }
+  check_profile_lengths(profile_input_columns(get_property(geometry_input).get_scalar_str()));
+}
+
+void tarno_component::fill_profile_table() {
+  tarno_table& table = get_property(profile).get_table();
+  if (two_point_profile_due()) {
+    fill_two_point_profile();
+    return;
   }
   if (!table.is_modified()) {
     return;
   }
   const std::string mode = get_property(geometry_input).get_scalar_str();
+  // Read short, the rebuild would make a shorter pipe without a word.
+  check_profile_lengths(profile_input_columns(mode));
   if (mode == "l-h") {
     fill_lh_profile(table);
   } else if (mode == "xyz") {

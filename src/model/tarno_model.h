@@ -491,6 +491,10 @@ class tarno_model {
   // touched (new, or flags or properties that may have changed).
   bool write_case_input(save_state& state);
   void recalculate_touched_hcs(save_state& state);
+  // Refuses, before a save or a recalculation changes anything, a pipe whose
+  // profile would be rebuilt from input columns of different lengths
+  // (tarno_component::check_profile).
+  void check_profiles();
   // Lists the stored components whose element count the file does not hold.
   void note_unstored_counts(save_state& state);
   void reset_saved_flags(const save_state& state);

@@ -8,6 +8,7 @@
 
 #include "definitions/tarno_definitions.h"
 #include "model/case_file_io.h"
+#include "model/item_carry.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -252,6 +253,9 @@ tarno_component& tarno_model::add_component(tarno_component* source, std::vector
     // included; the count is attached again afterwards.
     component.set_number_of_species(nullptr);
     component.copy_input(*source);
+    // A copy keeps what the source holds besides its input (a disused pipe
+    // stays disused, its texts stay), under its own name and position.
+    item_carry::carry_held(component, *source);
     if (component.get_item_type() == tarno_type::physical) {
       component.set_number_of_species(&species_count);
       phys_comp_names[component.get_complete_name_spec()] = &component;
@@ -315,6 +319,7 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
     node_names.erase(default_complete_name);
     node_names[node.get_complete_name_spec()] = &node;
     node.copy_input(*source);
+    item_carry::carry_held(node, *source);
   } catch (...) {
     // A name over its limit or a refused input: the copy leaves the case.
     erase_name_entries(node_names, &node);

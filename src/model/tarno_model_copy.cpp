@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/item_carry.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -119,7 +120,12 @@ void tarno_model::copy_all_from_model(tarno_model& other) {
     }
   }
   for (tarno_sig_line* line : lines) {
-    connect(*copies.at(line->get_output_component()), line->get_output_connection_point(),
-            *copies.at(line->get_input_component()), line->get_input_connection_point());
+    tarno_item& made =
+        connect(*copies.at(line->get_output_component()), line->get_output_connection_point(),
+                *copies.at(line->get_input_component()), line->get_input_connection_point());
+    // A line made anew keeps the source line's texts and disused flag too.
+    if (auto* made_line = dynamic_cast<tarno_sig_line*>(&made); made_line != nullptr) {
+      item_carry::carry_held(*made_line, *line);
+    }
   }
 }

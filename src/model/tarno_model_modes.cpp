@@ -33,6 +33,7 @@ bool tarno_model::calc_values_modified() {
 
 void tarno_model::re_calculate_hcs() {
   const std::vector<float> values = get_globvar_hcs();
+  check_profiles();
   // Recalculating a component changes none of the case's values.
   const bool case_values_changed = calc_values_modified();
   for (auto& [key, component] : phys_comps) {

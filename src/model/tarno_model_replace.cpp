@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "definitions/tarno_definitions.h"
+#include "model/item_carry.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -97,34 +98,14 @@ void take_values(tarno_item& fresh, tarno_item& old) {
   }
 }
 
-void take_texts(tarno_item& fresh, const tarno_item& old) {
-  fresh.set_comment(old.get_comment());
-  fresh.clear_keywords();
-  for (const std::string& keyword : old.get_keywords()) {
-    fresh.add_keyword(keyword);
-  }
+// The replacement takes the old item's place: besides what a copy keeps, its
+// editing marks too.
+template <typename Item>
+void take_texts(Item& fresh, Item& old) {
+  item_carry::carry_held(fresh, old);
   fresh.set_user_name(old.get_user_name());
   fresh.set_date_mod(old.get_date_mod());
-  fresh.set_ref_id(old.get_ref_id());
   fresh.set_sequence_number(old.get_sequence_number());
-  fresh.set_disused(old.is_disused());
-}
-
-void take_texts(tarno_component& fresh, tarno_component& old) {
-  take_texts(static_cast<tarno_item&>(fresh), static_cast<const tarno_item&>(old));
-  // Model and material names only where the new class has the field.
-  if (fresh.get_item_type() == tarno_type::physical &&
-      old.get_item_type() == tarno_type::physical) {
-    fresh.set_model_name(old.get_model_name());
-  }
-  if (fresh.is_pipe() && old.is_pipe()) {
-    fresh.set_material_name(old.get_material_name());
-  }
-  fresh.set_angle(old.get_angle_rad());
-  fresh.set_flipped(old.get_is_flipped());
-  if (fresh.has_action_table() && old.has_action_table()) {
-    fresh.set_use_action_table(old.is_action_table_used());
-  }
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ void tarno_model::save_model_input() {
                               std::to_string(next_seq_nr) +
                               ": no key number is left to store, the case cannot be saved");
   }
-  // Before the output goes: a case this model may no longer take keeps it,
-  // and so does a case file its user may not write (the directory alone
-  // would let the save replace it).
+  // Before the output goes: a profile the save cannot use, a case this model
+  // may no longer take, and a case file its user may not write (the
+  // directory alone would let the save replace it) keep it.
   if (initialised) {
+    check_profiles();
     reclaim_input_file();
     vobex_file::check_writable(input_file.get_filename());
   }

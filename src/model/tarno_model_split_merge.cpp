@@ -34,30 +34,18 @@ bool is_profile_mode(const std::string& mode) {
   return mode == "l-h" || mode == "xyz" || mode == "xyz dif";
 }
 
-std::vector<std::string> input_columns(const std::string& mode) {
-  if (mode == "l-h") {
-    return {"X-distance", height};
-  }
-  if (mode == "xyz") {
-    return {"X-abs", "Y-abs", "Z-abs"};
-  }
-  return {"X-diff", "Y-diff", "Z-diff"};
-}
-
 // Columns that "l-h" neither reads nor derives: they would describe the
 // pipe before the edit, so each edited "l-h" pipe has them emptied.
 const std::vector<std::string> other_than_lh = {"X-abs",  "Y-abs",  "Z-abs",
                                                 "X-diff", "Y-diff", "Z-diff"};
 
 // The named columns, of equal length and at least two rows.
-std::vector<column> profile_columns(const tarno_component& pipe, const tarno_table& table,
+std::vector<column> profile_columns(tarno_component& pipe, const tarno_table& table,
                                     const std::vector<std::string>& names) {
+  pipe.check_profile_lengths(names);
   std::vector<column> columns;
   for (const std::string& name : names) {
     columns.push_back(table.get_float_column(name));
-    if (columns.back().size() != columns.front().size()) {
-      throw refusal(pipe, " has profile columns of unequal length");
-    }
   }
   if (columns.front().size() < 2) {
     throw refusal(pipe, " has a profile of fewer than two points");
@@ -188,7 +176,7 @@ void plan_length_cut(tarno_component& scratch, float x, split_plan& plan) {
 
 void plan_profile_cut(tarno_component& scratch, float x, split_plan& plan) {
   const tarno_table& table = scratch.get_property(profile).get_table();
-  std::vector<std::string> names = input_columns(plan.mode);
+  std::vector<std::string> names = tarno_component::profile_input_columns(plan.mode);
   const std::size_t inputs = names.size();
   names.push_back(s_distance);
   // "xyz dif" takes the height at the cut from its derived Height column.
@@ -273,16 +261,6 @@ split_plan plan_split(tarno_component& pipe, float x) {
   return plan;
 }
 
-void copy_texts(const tarno_component& source, tarno_component& copy) {
-  for (const std::string& keyword : source.get_keywords()) {
-    copy.add_keyword(keyword);
-  }
-  copy.set_comment(source.get_comment());
-  copy.set_model_name(source.get_model_name());
-  copy.set_ref_id(source.get_ref_id());
-  copy.set_material_name(source.get_material_name());
-}
-
 }  // namespace
 
 tarno_node& tarno_model::split_pipe(tarno_component& pipe, float location) {
@@ -306,8 +284,9 @@ tarno_node& tarno_model::split_pipe(tarno_component& pipe, float location) {
 
   std::vector<float> position = own.get_position();
   position[0] += 5.0F;
+  // The copy keeps the pipe's texts and its disused flag: both halves are
+  // what the pipe was.
   tarno_component& second = add_component(&own, position);
-  copy_texts(own, second);
   connect(second, 2, *plan.end);
   disconnect(own, 2);
   auto& cut = static_cast<tarno_node&>(connect(own, 2, second, 1));
@@ -383,8 +362,8 @@ junction find_junction(tarno_component& first, tarno_component& second) {
 // A profile as rows of points from the pipe's point 1 to its point 2: "l-h"
 // as (horizontal distance, height), the xyz modes as absolute coordinates.
 std::vector<column> read_path(tarno_component& pipe, const std::string& mode) {
-  std::vector<column> path =
-      profile_columns(pipe, pipe.get_property(profile).get_table(), input_columns(mode));
+  std::vector<column> path = profile_columns(pipe, pipe.get_property(profile).get_table(),
+                                             tarno_component::profile_input_columns(mode));
   if (mode == "xyz dif") {
     for (column& values : path) {
       std::partial_sum(values.begin(), values.end(), values.begin());
@@ -400,7 +379,7 @@ void write_path(tarno_component& pipe, const std::string& mode, std::vector<colu
     }
   }
   named_columns columns;
-  const std::vector<std::string> names = input_columns(mode);
+  const std::vector<std::string> names = tarno_component::profile_input_columns(mode);
   for (std::size_t k = 0; k < names.size(); ++k) {
     columns.emplace_back(names[k], std::move(path[k]));
   }
@@ -535,6 +514,12 @@ void tarno_model::merge_pipes(tarno_component& first_pipe, tarno_component& seco
   tarno_component& second = case_component(second_pipe);
   if (&first == &second) {
     throw refusal(first, " cannot be merged with itself");
+  }
+  // Named with its columns, rather than as an input not filled in.
+  for (tarno_component* pipe : {&first, &second}) {
+    if (pipe->contains_property(profile) && pipe->contains_property(geometry_input)) {
+      pipe->check_profile();
+    }
   }
   const int mask = get_view_mask();
   for (tarno_component* pipe : {&first, &second}) {

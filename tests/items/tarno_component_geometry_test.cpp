@@ -62,12 +62,6 @@ TEST_F(GeometryTest, ProfileModesDeriveTheirColumnsAndLength) {
         {"X-distance", {0, 3}},
         {"S-distance", {0, 5}}},
        5},
-      // Unequal input columns are read to the shortest.
-      {"l-h", {{"X-distance", {0, 3, 7}}, {"Height", {0, 4}}}, {{"S-distance", {0, 5}}}, 5},
-      {"xyz",
-       {{"X-abs", {0, 3, 9}}, {"Y-abs", {0, 0}}, {"Z-abs", {0, 4, 4}}},
-       {{"Height", {0, 4}}, {"S-distance", {0, 5}}},
-       5},
       // An empty l-h profile still starts at distance 0.
       {"l-h", {{"X-distance", {}}, {"Height", {}}}, {{"S-distance", {0}}}, 0},
   };
@@ -85,7 +79,7 @@ TEST_F(GeometryTest, ProfileModesDeriveTheirColumnsAndLength) {
 TEST_F(GeometryTest, ProfilesWithoutEnoughInputStayAsTheyAre) {
   const std::pair<const char*, columns> cases[] = {
       {"xyz", {{"X-abs", {4}}, {"Y-abs", {0}}, {"Z-abs", {1}}}},
-      {"xyz dif", {{"X-diff", {}}, {"Y-diff", {1}}, {"Z-diff", {1}}}},
+      {"xyz dif", {{"X-diff", {}}, {"Y-diff", {}}, {"Z-diff", {}}}},
       {"Length", {{"X-distance", {0, 3}}, {"Height", {0, 4}}}},
   };
   for (const auto& [mode, input] : cases) {
@@ -96,6 +90,33 @@ TEST_F(GeometryTest, ProfilesWithoutEnoughInputStayAsTheyAre) {
     pipe.fill_profile_table();
     EXPECT_TRUE(profile().get_float_column("S-distance").empty());
     EXPECT_FALSE(pipe.get_property("Length").get_spec_status());
+  }
+}
+
+// Read to the shortest, the columns would make a shorter pipe; a mode
+// change rebuilds the profile first and is refused alike.
+TEST_F(GeometryTest, UnequalInputColumnsAreRefusedAndChangeNothing) {
+  const std::pair<const char*, columns> cases[] = {
+      {"l-h", {{"X-distance", {0, 3, 7}}, {"Height", {0, 4}}}},
+      {"xyz", {{"X-abs", {0, 3, 9}}, {"Y-abs", {0, 0}}, {"Z-abs", {0, 4, 4}}}},
+      {"xyz dif", {{"X-diff", {}}, {"Y-diff", {1}}, {"Z-diff", {1}}}},
+  };
+  const char* texts[] = {"X-distance 3, Height 2", "X-abs 3, Y-abs 2, Z-abs 3",
+                         "X-diff 0, Y-diff 1, Z-diff 1"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& [mode, input] = cases[i];
+    SCOPED_TRACE(mode);
+    pipe = physical("PIPE", "P", "p1");
+    select(mode);
+    put(input);
+    const std::string text = std::string("P p1 has profile columns of unequal length: ") + texts[i];
+    EXPECT_EQ(message_of<std::runtime_error>([&] { pipe.check_profile(); }), text);
+    EXPECT_EQ(message_of<std::runtime_error>([&] { pipe.fill_profile_table(); }), text);
+    EXPECT_EQ(message_of<std::runtime_error>([&] { pipe.change_profile_tab("Length"); }), text);
+    expect(input);
+    EXPECT_TRUE(profile().get_float_column("S-distance").empty());
+    EXPECT_FALSE(pipe.get_property("Length").get_spec_status());
+    EXPECT_EQ(pipe.get_property("Geometry input").get_scalar_str(), mode);
   }
 }
 

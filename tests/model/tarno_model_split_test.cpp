@@ -156,11 +156,6 @@ TEST_F(TarnoModelSplit, RefusalsChangeNothing) {
          pipe->get_property("Length").set_scalar(200.0F);
        },
        "P A: the split location lies outside its profile"},
-      {"unequal columns", "l-h", 70.0F,
-       [this] {
-         pipe->get_property("Profile").get_table().set_float_column("Height", {2, 42, 42});
-       },
-       "P A has profile columns of unequal length"},
       {"no start node and no end heights", "Length", 70.0F,
        [this] {
          model->disconnect(*pipe, 1);

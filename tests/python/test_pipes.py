@@ -152,3 +152,33 @@ def test_validation_dicts(run_case):
                for v in missing.values())
     assert "Length" in missing["P open"]
     assert "P 1" not in missing
+
+
+def test_disused_copies_and_split_halves_stay_disused_through_a_run(run_case, new_case, bin_dir):
+    case = run_case.case
+    pipe = run_case.pipe
+    pipe.set_comment("main line")
+    pipe.add_keyword("route")
+    pipe.set_disused(True)
+    copy = case.add_component(pipe, [50.0, 50.0])
+    case.split_pipe(pipe, 40.0)
+    whole = new_case("whole.tri")
+    whole.copy_all_from_model(case)
+    assert copy.get_complete_name_spec() == "P 1_0"
+    # The pipe, its copy and the split's new half, and their copies.
+    names = ["P 1", "P 1_0", "P 1_1"]
+    for model in (case, whole):
+        model.save_model_input()
+        path = model.get_case_path()
+        model.close()
+        again = pytarno.TarnoModel(path, bin_dir)
+        for name in names:
+            item = again.get_component(name)
+            assert item.is_disused(), name
+            assert item.get_comment() == "main line" and item.get_keywords() == ["route"], name
+        again.run_steady()
+        for name in names:
+            with pytest.raises(RuntimeError, match="^Component is disused$"):
+                again.get_component(name).get_property("Head").get_series(0)
+        # The nodes in use have results.
+        assert all(node.get_property("Head").get_series() for node in again.get_all_nodes())
