@@ -36,8 +36,12 @@ void PrintTo(const held& h, std::ostream* out) {
 }
 
 held held_of(tarno_item& item) {
-  held h{item.get_comment(), item.get_keywords(), item.get_ref_id(), item.get_model_name(),
-         item.get_material_name()};
+  held h;
+  h.comment = item.get_comment();
+  h.keywords = item.get_keywords();
+  h.ref_id = item.get_ref_id();
+  h.model_name = item.get_model_name();
+  h.material_name = item.get_material_name();
   h.disused = item.is_disused();
   h.user_name = item.get_user_name();
   h.date_mod = item.get_date_mod();
