@@ -106,21 +106,23 @@ class run_output_fixture : public ::testing::Test {
 TEST_F(run_output_fixture, AnOutputRewrittenInPlaceWithinOneClockTickIsTheRunsOwn) {
   for (bool transient : {false, true}) {
     SCOPED_TRACE(program_of(transient));
+    // The whole case lives on the coarse clock: the model notes its case file
+    // by the same times that it checks them with.
+    faults.time_tick(kCoarseTick);
     build_and_run(transient);
     const std::string before = read_file(output);
     write_program(program_of(transient),
                   "cat \"$2\" > \"$2.copy\" && cat \"$2.copy\" > \"$2\" && rm \"$2.copy\"");
-    faults.time_tick(kCoarseTick);
     for (int attempt = 0; attempt < 2; ++attempt) {
       EXPECT_EQ(run_error(transient), "no error") << attempt;
     }
-    faults.time_tick(0);
     EXPECT_EQ(read_file(output), before);
     EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
     EXPECT_EQ(model->get_time_steps().size(), 1U);
     restore_program(program_of(transient));
     EXPECT_EQ(run_error(transient), "no error");
     model.reset();
+    faults.time_tick(0);
     fs::remove(case_path);
     fs::remove(output);
   }
@@ -143,6 +145,7 @@ TEST_F(run_output_fixture, AnOlderOutputPutBackOrLeftAloneFailsTheRun) {
       for (const row& r : rows) {
         SCOPED_TRACE(std::string(program_of(transient)) + ", " + r.name +
                      (coarse ? ", coarse clock" : ""));
+        faults.time_tick(coarse ? kCoarseTick : 0);
         build_and_run(transient);
         const std::string old = dir.path() + "old.tro";
         fs::copy_file(output, old);
@@ -151,9 +154,7 @@ TEST_F(run_output_fixture, AnOlderOutputPutBackOrLeftAloneFailsTheRun) {
         ASSERT_EQ(::stat(output.c_str(), &kept), 0);
         const std::string before = read_file(output);
         write_program(program_of(transient), r.program);
-        faults.time_tick(coarse ? kCoarseTick : 0);
         EXPECT_EQ(run_error(transient), "Error: " + output + " does not exist");
-        faults.time_tick(0);
         EXPECT_EQ(read_file(output), before);
         if (std::string(r.name) == "nothing" && !coarse) {
           // Its own time back: the stamp leaves no trace on an untouched file
@@ -170,6 +171,7 @@ TEST_F(run_output_fixture, AnOlderOutputPutBackOrLeftAloneFailsTheRun) {
                   transient ? "unlomar.exe stand-in 1.0.0" : "lomar.exe stand-in 1.0.0");
         EXPECT_EQ(entries(), (std::vector<std::string>{"net.tri", "net.tro", "old.tro"}));
         model.reset();
+        faults.time_tick(0);
         fs::remove(case_path);
         fs::remove(output);
         fs::remove(old);

@@ -168,11 +168,13 @@ TEST_F(VobexSystemCallFaults, ATemporaryAFailedWriteCouldNotRemoveGoesWhenTheFil
 TEST_F(VobexSystemCallFaults, AWriteThatCannotLookAtTheFileKeepsItsMode) {
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   put(1, 8);
-  // The first look at the file in a write is the one its mode is taken from.
-  faults.arm(SYSCALL_FAULTS_STAT, 1, false);
+  // A write first asks whether the file may be written; its next look at the
+  // file is the one its mode is taken from.
+  faults.arm(SYSCALL_FAULTS_STAT, 2, false);
   const int result = vobex_flush_data(&fd);
   faults.disarm();
-  EXPECT_EQ(faults.call_name(1), "stat");
+  EXPECT_EQ(faults.call_name(1), "faccessat");
+  EXPECT_EQ(faults.call_name(2), "stat");
   EXPECT_EQ(result, VOBEX_E_IO) << last_error();
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
