@@ -166,6 +166,7 @@ void tarno_model::initialize(std::string case_path) {
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
   next_seq_nr = counter[0];
+  saved_counter = next_seq_nr;
   max_species = definitions->get_max_species();
 
   read_physical_comp();

@@ -854,8 +854,14 @@ class tarno_model {
   void note_failed_save() noexcept;
   void refuse_replaced_case();
   // The input file open on the file now at the case path, read afresh when
-  // the open image is of a file replaced since; that file is noted as read.
+  // the open image is of a file replaced since; that file is noted as read,
+  // and the key counter moves on to the one stored in another file.
   void reread_input_file();
+  void take_stored_counter();
+  // runtime_error for a new item whose key the case file already holds (a
+  // file another model saved, read again by reload_input after the item was
+  // made): saved, two cells would have one key.
+  void refuse_keys_stored_by_another();
   // runtime_error "<place> names table storage <key> that the case file
   // lacks" for a stored column key the storage index does not hold.
   void check_stored_key(const std::string& key, const std::string& place);
@@ -867,6 +873,9 @@ class tarno_model {
   // refusal that stands while the path names another one.
   std::unique_ptr<case_identity> case_file;
   std::string case_replaced;
+  // next_seq_nr when this model last read or saved its file: keys numbered
+  // above it were made since and this model stored them nowhere.
+  int saved_counter = 0;
 };
 
 #endif  // TARNO_MODEL_TARNO_MODEL_H_

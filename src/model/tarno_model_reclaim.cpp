@@ -5,10 +5,15 @@
 // other's items, so the model takes the case again only while the path names
 // the file it last read or wrote.
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "file_access/vobex_exception.h"
 #include "model/case_claims.h"
+#include "model/case_file_io.h"
 #include "model/case_identity.h"
 #include "model/tarno_model.h"
 
@@ -72,10 +77,11 @@ void tarno_model::note_failed_save() noexcept {
 }
 
 void tarno_model::reread_input_file() {
+  const bool another_file =
+      !case_replaced.empty() || !case_file->still_names(input_file.get_filename());
   // An open image of a file replaced since is that file's: the one now at the
   // path is read instead, dropping whatever the old image held unwritten.
-  if (input_file.is_open() &&
-      (!case_replaced.empty() || !case_file->still_names(input_file.get_filename()))) {
+  if (input_file.is_open() && another_file) {
     input_file.discard_changes();
     input_file.close();
     input_image_lost = false;
@@ -83,4 +89,48 @@ void tarno_model::reread_input_file() {
   ready_input_file();
   note_case_file();
   case_replaced.clear();
+  if (another_file) {
+    take_stored_counter();
+  }
+}
+
+void tarno_model::take_stored_counter() {
+  // Keys the other writer handed out are in the file: new keys start beyond
+  // them, as they would after an open of that file.
+  std::vector<int> counter(1);
+  input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
+  next_seq_nr = std::max(next_seq_nr, counter[0]);
+}
+
+namespace {
+
+template <typename Items>
+void refuse_stored_new_keys(vobex_file& file, const Items& items, const char* group,
+                            const char* element) {
+  const bool any_new = std::any_of(items.begin(), items.end(),
+                                   [](const auto& entry) { return entry.second.is_new(); });
+  if (!any_new) {
+    return;
+  }
+  const std::vector<std::string> stored =
+      case_io::read_texts(file, group, element, case_io::cell_count(file, group));
+  const std::unordered_set<std::string> keys(stored.begin(), stored.end());
+  for (const auto& [key, item] : items) {
+    if (item.is_new() && keys.count(key) != 0) {
+      throw std::runtime_error(item.get_complete_name_spec() + " has the key " + key +
+                               " that another save stored in " + file.get_filename() +
+                               " since this model read it");
+    }
+  }
+}
+
+}  // namespace
+
+void tarno_model::refuse_keys_stored_by_another() {
+  // Items made before the case was read again took keys from the counter of
+  // the file they were made on; the file read since may hold them already.
+  refuse_stored_new_keys(input_file, phys_comps, "H_COMPONENTS", "H_comp_key");
+  refuse_stored_new_keys(input_file, nodes, "H_NODES", "H_node_key");
+  refuse_stored_new_keys(input_file, ctrl_comps, "C_COMPONENTS", "C_comp_key");
+  refuse_stored_new_keys(input_file, sig_lines, "SIGNAL_LINES", "Sig_line_key");
 }

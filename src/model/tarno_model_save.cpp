@@ -35,6 +35,7 @@ void tarno_model::save_model_input() {
     check_profiles();
     reclaim_input_file();
     vobex_file::check_writable(input_file.get_filename());
+    refuse_keys_stored_by_another();
   }
   if (output_file.is_open()) {
     output_file.close();
@@ -70,6 +71,7 @@ void tarno_model::save_model_input() {
   // Only a save that reached the disk clears the flags and makes the
   // companion file stale.
   note_case_file();
+  saved_counter = next_seq_nr;
   reset_saved_flags(before);
   if (structural) {
     const std::string path = input_file.get_filename();
@@ -214,8 +216,13 @@ void tarno_model::free_deleted(std::vector<int>& numbers, char letter, const cha
   const int cells = case_io::cell_count(input_file, group);
   const auto keys = case_io::read_texts(input_file, group, key_element, cells);
   for (int number : numbers) {
+    // An item added and deleted again before any save has no cell; its key
+    // may stand in a file another model saved meanwhile, for that model's
+    // item, which is not this one's to free.
+    if (number > saved_counter) {
+      continue;
+    }
     const int position = get_key_index_array(keys, letter + format_sequence_number(number));
-    // An item added and deleted again before any save has no cell.
     if (position >= 0) {
       case_io::write_text(input_file, group, key_element, position + 1, free_key);
       structural = true;

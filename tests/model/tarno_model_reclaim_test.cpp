@@ -193,6 +193,37 @@ TEST_F(TarnoModelReclaim, ReloadInputLiftsTheRefusal) {
   EXPECT_EQ(reopened.get_all_components().size(), 3U);
 }
 
+// A pipe A made before B's save took the key B's pipe was stored under: after
+// reload_input the save refuses it rather than put one key in two cells, and
+// a pipe made again gets a key beyond those B stored.
+TEST_F(TarnoModelReclaim, ANewItemWhoseKeyAnotherSaveStoredIsRefusedAfterReloadInput) {
+  a = runnable_case(path);
+  a->close();
+  // The stored counter is one ahead of A's: A's second new item meets B's.
+  a->add_node("Hydraulic node", {0, 50});
+  const std::string a_pipe = a->add_component("Pipe", {0, 60}, "A").get_key_as_string();
+  tarno_model b(path, TARNO_BIN_DIR);
+  b_pipe = b.add_component("Pipe", {300, 0}, "B").get_key_as_string();
+  b.save_model_input();
+  b.close();
+  ASSERT_EQ(a_pipe, b_pipe);
+  a->reload_input();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string error = failure_of([&] { a->save_model_input(); });
+    EXPECT_NE(error.find("P A has the key " + a_pipe), std::string::npos) << error;
+    expect_keys_in_one_cell(path, "refused");
+    EXPECT_EQ(component_keys(path).size(), 3U);
+  }
+  a->delete_component(a->get_component("P A"));
+  const std::string again = a->add_component("Pipe", {0, 60}, "A").get_key_as_string();
+  EXPECT_NE(again, b_pipe);
+  a->save_model_input();
+  expect_keys_in_one_cell(path, "saved again");
+  const std::vector<std::string> keys = component_keys(path);
+  EXPECT_EQ(keys.size(), 4U);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), b_pipe), keys.end());
+}
+
 // A closed model's run ran a case that another model held, whose next save
 // was then refused. Every reopen of the closed model is refused instead.
 TEST_F(TarnoModelReclaim, AClosedModelDoesNotReopenACaseAnotherModelHolds) {
