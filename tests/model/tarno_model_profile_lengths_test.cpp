@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tarno_model_pipe_test_support.h"
+#include "tarno_model_test_support.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ const pipe_test::geometry first_lh{{0, 30, 70, 120}, {}, {2, 42, 42, 42}};
 const pipe_test::geometry first_xyz{{0, 30, 30, 60}, {0, 40, 40, 80}, {2, 2, 42, 42}};
 const pipe_test::geometry second_lh{{0, 10}, {}, {42, 42}};
 const pipe_test::geometry second_xyz{{60, 70}, {80, 80}, {42, 42}};
-
-std::string bytes_of(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
 
 struct profile_case {
   const char* mode;

@@ -11,16 +11,12 @@
 
 #include "definitions/tarno_definitions.h"
 #include "tarno_model_edit_test_support.h"
+#include "tarno_model_test_support.h"
 
 namespace {
 
 using edit_test::edit_case;
 using edit_test::message_of;
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool is_input(const tarno_property& property) {
   const tarno_property_types type = property.get_property_type();

@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 // An hour: far coarser than any real clock, so a run surely falls in one tick.
 constexpr long kCoarseTick = 3600;
 
@@ -110,13 +104,13 @@ TEST_F(run_output_fixture, AnOutputRewrittenInPlaceWithinOneClockTickIsTheRunsOw
     // by the same times that it checks them with.
     faults.time_tick(kCoarseTick);
     build_and_run(transient);
-    const std::string before = read_file(output);
+    const std::string before = bytes_of(output);
     write_program(program_of(transient),
                   "cat \"$2\" > \"$2.copy\" && cat \"$2.copy\" > \"$2\" && rm \"$2.copy\"");
     for (int attempt = 0; attempt < 2; ++attempt) {
       EXPECT_EQ(run_error(transient), "no error") << attempt;
     }
-    EXPECT_EQ(read_file(output), before);
+    EXPECT_EQ(bytes_of(output), before);
     EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
     EXPECT_EQ(model->get_time_steps().size(), 1U);
     restore_program(program_of(transient));
@@ -152,10 +146,10 @@ TEST_F(run_output_fixture, AnOlderOutputPutBackOrLeftAloneFailsTheRun) {
         fs::last_write_time(old, fs::last_write_time(old) - std::chrono::hours(2));
         struct stat kept {};
         ASSERT_EQ(::stat(output.c_str(), &kept), 0);
-        const std::string before = read_file(output);
+        const std::string before = bytes_of(output);
         write_program(program_of(transient), r.program);
         EXPECT_EQ(run_error(transient), "Error: " + output + " does not exist");
-        EXPECT_EQ(read_file(output), before);
+        EXPECT_EQ(bytes_of(output), before);
         if (std::string(r.name) == "nothing" && !coarse) {
           // Its own time back: the stamp leaves no trace on an untouched file
           // (on the coarse clock that time is the tick the shim reported).

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ostringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 // A bin directory of its own: the generated definitions, template and both
 // programs, so a test may replace a program.
 class run_fixture : public ::testing::Test {
@@ -173,7 +167,7 @@ TEST_F(run_fixture, ARunSucceedsOnlyOverAnOutputItsOwnProgramWrote) {
       model->switch_to_transient_mode();
     }
     model->run_steady();
-    const std::string steady_output = read_file(output);
+    const std::string steady_output = bytes_of(output);
     write_program(r.program, "exit 0");
     for (int attempt = 0; attempt < 2; ++attempt) {
       EXPECT_EQ(run_error(r.transient), missing) << attempt;
@@ -181,7 +175,7 @@ TEST_F(run_fixture, ARunSucceedsOnlyOverAnOutputItsOwnProgramWrote) {
       EXPECT_TRUE(peer.input_file().is_open()) << attempt;
       EXPECT_FALSE(peer.output_file().is_open()) << attempt;
       // What the last good run left stays as it was.
-      EXPECT_EQ(read_file(output), steady_output) << attempt;
+      EXPECT_EQ(bytes_of(output), steady_output) << attempt;
     }
     fs::copy_file(std::string(TARNO_BIN_DIR) + r.program, bin + r.program,
                   fs::copy_options::overwrite_existing);
@@ -240,9 +234,9 @@ TEST_F(run_fixture, RunsAreTextExceptions) {
 
 TEST_F(run_fixture, TransientRunNeedsTransientModeAndNoSteadyErrors) {
   build();
-  std::string before = read_file(case_path);
+  std::string before = bytes_of(case_path);
   EXPECT_EQ(run_error(true), "Model is not set to transient mode");
-  EXPECT_EQ(read_file(case_path), before);
+  EXPECT_EQ(bytes_of(case_path), before);
   model->switch_to_transient_mode();
   for (const char* type : {"E", "T"}) {
     ask(std::string("lomar:message=") + type);
@@ -288,9 +282,9 @@ TEST_F(run_fixture, SavesFirstOnlyWhenTheCaseChanged) {
   // The program sees the input as the run found it on disk.
   write_program("lomar.exe", "cp \"$1\" " + dir.path() + "seen.tri; exec " +
                                  std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
-  std::string before = read_file(case_path);
+  std::string before = bytes_of(case_path);
   model->run_steady();
-  EXPECT_EQ(read_file(dir.path() + "seen.tri"), before);
+  EXPECT_EQ(bytes_of(dir.path() + "seen.tri"), before);
   pipe().get_property("Length").set_scalar(200.0F);
   model->run_steady();
   tarno_model seen(dir.path() + "seen.tri", bin);
@@ -306,23 +300,23 @@ TEST_F(run_fixture, UnsteadyRunsTheSteadyComputationFirstWhenItsStatusIsZero) {
   write_program("unlomar.exe", "echo transient >> " + dir.path() + "calls; exec " +
                                    std::string(TARNO_BIN_DIR) + "unlomar.exe \"$@\"");
   model->run_unsteady();
-  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+  EXPECT_EQ(bytes_of(dir.path() + "calls"), "steady\ntransient\n");
   EXPECT_EQ(status_unsteady(), 1);
   // Unchanged and steady done: the transient program alone.
   fs::remove(dir.path() + "calls");
   model->run_unsteady();
-  EXPECT_EQ(read_file(dir.path() + "calls"), "transient\n");
+  EXPECT_EQ(bytes_of(dir.path() + "calls"), "transient\n");
   // Modified although the status is 1: saved, then steady first.
   fs::remove(dir.path() + "calls");
   pipe().get_property("Length").set_scalar(300.0F);
   model->run_unsteady();
-  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+  EXPECT_EQ(bytes_of(dir.path() + "calls"), "steady\ntransient\n");
   // An explicit save deletes the output: steady first again.
   fs::remove(dir.path() + "calls");
   pipe().get_property("Length").set_scalar(400.0F);
   model->save_model_input();
   model->run_unsteady();
-  EXPECT_EQ(read_file(dir.path() + "calls"), "steady\ntransient\n");
+  EXPECT_EQ(bytes_of(dir.path() + "calls"), "steady\ntransient\n");
 }
 
 TEST_F(run_fixture, ArgumentsReachTheProgramWhole) {
@@ -333,7 +327,7 @@ TEST_F(run_fixture, ArgumentsReachTheProgramWhole) {
   write_program("lomar.exe", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + dir.path() +
                                  "args; exec " + std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
   model->run_steady();
-  EXPECT_EQ(read_file(dir.path() + "args"), "[" + odd + "my case.tri]\n[" + odd +
+  EXPECT_EQ(bytes_of(dir.path() + "args"), "[" + odd + "my case.tri]\n[" + odd +
                                                 "my case.tro]\n[" + bin + "]\n[" + bin +
                                                 "]\n[my case]\n");
 }
@@ -350,14 +344,14 @@ TEST_F(run_fixture, ACasePathWithoutASlashNamesTheCaseByItsFileName) {
     local.run_steady();
   }
   fs::current_path(here);
-  EXPECT_EQ(read_file(dir.path() + "name"), "net");
+  EXPECT_EQ(bytes_of(dir.path() + "name"), "net");
 }
 
 // The programs alone: started through the runner with their five arguments.
 TEST_F(run_fixture, ProgramsRefuseBadInputAndLeaveTheInputAlone) {
   build();
   model.reset();
-  std::string before = read_file(case_path);
+  std::string before = bytes_of(case_path);
   std::string out = dir.path() + "net.tro";
   std::string garbage = dir.path() + "garbage.tri";
   std::ofstream(garbage) << "not a case";
@@ -382,7 +376,7 @@ TEST_F(run_fixture, ProgramsRefuseBadInputAndLeaveTheInputAlone) {
       }
       EXPECT_EQ(error, r.error) << program << " " << r.arguments.size();
       EXPECT_FALSE(fs::exists(out)) << program;
-      EXPECT_EQ(read_file(case_path), before) << program;
+      EXPECT_EQ(bytes_of(case_path), before) << program;
     }
   }
 }

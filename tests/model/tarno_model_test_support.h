@@ -5,10 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "definitions/tarno_definitions.h"
 #include "model/tarno_model.h"
+
+// The whole content of the file at path ("" when it cannot be read).
+inline std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Reaches the private state of a tarno_model for tests.
 class tarno_model_test_peer {

@@ -23,17 +23,13 @@
 
 #include "case_network_support.h"
 #include "old_case_support.h"
+#include "tarno_model_test_support.h"
 
 namespace {
 
 using case_network::compare_options;
 
 const compare_options rebuilt_case{false, false, false};
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
