@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(ClassPairs, TarnoModelReplace,
                              type_change{"Rectangular conduit", "Pipe", 1, {"out 2"}},
                              // The check valve takes no control line: it is deleted.
                              type_change{"Control valve", "Check valve", 1, {"out 2"}},
-        // One point: the node at point 2 lets go, the sensor line from it is
-        // deleted.
-        type_change{"Pipe", "Fixed head", 0, {}},
+                             // One point: the node at point 2 lets go, the sensor line from it is
+                             // deleted.
+                             type_change{"Pipe", "Fixed head", 0, {}},
                              // Input 1 and the signal output stay; the speed controller has no
                              // second input and sends speed, not position.
                              type_change{"PID controller", "Pump speed controller", 1, {"in 1"}}));

@@ -327,9 +327,8 @@ TEST_F(run_fixture, ArgumentsReachTheProgramWhole) {
   write_program("lomar.exe", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + dir.path() +
                                  "args; exec " + std::string(TARNO_BIN_DIR) + "lomar.exe \"$@\"");
   model->run_steady();
-  EXPECT_EQ(bytes_of(dir.path() + "args"), "[" + odd + "my case.tri]\n[" + odd +
-                                                "my case.tro]\n[" + bin + "]\n[" + bin +
-                                                "]\n[my case]\n");
+  EXPECT_EQ(bytes_of(dir.path() + "args"), "[" + odd + "my case.tri]\n[" + odd + "my case.tro]\n[" +
+                                               bin + "]\n[" + bin + "]\n[my case]\n");
 }
 
 TEST_F(run_fixture, ACasePathWithoutASlashNamesTheCaseByItsFileName) {
