@@ -3,60 +3,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <charconv>
 #include <string_view>
 
 #include "model/file_descriptor.h"
+#include "model/pid_names.h"
 
 namespace {
 
-// The decimal number at the start of text, and the rest after it; 0 when
-// there is none.
-pid_t leading_pid(std::string_view text, std::string_view& rest) {
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
-  if (error != std::errc() || pid <= 0) {
-    return 0;
-  }
-  rest = text.substr(static_cast<std::size_t>(end - text.data()));
-  return pid;
-}
-
-bool is_counter(std::string_view text) {
-  unsigned n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-// The pid of "<prefix><pid>-<n>", or 0.
-pid_t counted_pid(std::string_view name, std::string_view prefix) {
-  std::string_view rest;
-  if (!name.starts_with(prefix)) {
-    return 0;
-  }
-  const pid_t pid = leading_pid(name.substr(prefix.size()), rest);
-  return pid != 0 && rest.starts_with('-') && is_counter(rest.substr(1)) ? pid : 0;
-}
-
-// The pid of "<prefix><pid><suffix>", or 0.
-pid_t part_pid(std::string_view name, std::string_view prefix, std::string_view suffix) {
-  std::string_view rest;
-  if (!name.starts_with(prefix)) {
-    return 0;
-  }
-  const pid_t pid = leading_pid(name.substr(prefix.size()), rest);
-  return pid != 0 && rest == suffix ? pid : 0;
-}
-
-bool alive(pid_t pid) {
-  // EPERM: a live process of another user.
-  return kill(pid, 0) == 0 || errno != ESRCH;
-}
+using pid_names::counted_pid;
+using pid_names::part_pid;
 
 // The file library's temporary of a partial output: its writer's pid, when
 // the name is one.
@@ -91,20 +49,20 @@ void remove_if_abandoned(int directory, std::string_view name, const std::string
   if (program != 0) {
     // The program is started and waited for by its run; nothing else writes
     // the name, and no lock tells of a live one.
-    if (!alive(program)) {
+    if (!pid_names::is_alive(program)) {
       unlinkat(directory, entry.c_str(), 0);
     }
     return;
   }
   const pid_t writer = temporary_writer(name, output_name);
   if (writer != 0) {
-    if (writer == getpid() || !alive(writer)) {
+    if (writer == getpid() || !pid_names::is_alive(writer)) {
       remove_if_unlocked(directory, entry.c_str());
     }
     return;
   }
   const pid_t run = counted_pid(name, run_clock_prefix(output_name));
-  if (run != 0 && (run == getpid() || !alive(run))) {
+  if (run != 0 && (run == getpid() || !pid_names::is_alive(run))) {
     unlinkat(directory, entry.c_str(), 0);
   }
 }

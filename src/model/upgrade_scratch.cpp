@@ -2,17 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+
+#include "model/pid_names.h"
 
 namespace {
 
@@ -29,31 +29,11 @@ split_path split(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// The pid of a name "<prefix><pid>-<n>", or 0 when the name is not of that
-// form.
-pid_t upgrade_of(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix)) {
-    return 0;
-  }
-  const std::string_view rest = name.substr(prefix.size());
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-  if (error != std::errc() || pid <= 0 || end == rest.data() + rest.size() || *end != '-') {
-    return 0;
-  }
-  const std::string_view counter(end + 1, rest.data() + rest.size() - end - 1);
-  unsigned n = 0;
-  const auto [last, bad] = std::from_chars(counter.data(), counter.data() + counter.size(), n);
-  return bad == std::errc() && !counter.empty() && last == counter.data() + counter.size() ? pid
-                                                                                           : 0;
-}
-
 bool upgrade_alive(pid_t pid) {
   if (pid == getpid()) {
     return false;
   }
-  // EPERM: a live process of another user.
-  return kill(pid, 0) == 0 || errno != ESRCH;
+  return pid_names::is_alive(pid);
 }
 
 // The rebuild puts only files there: the scratch case, its companions and the
@@ -132,7 +112,7 @@ void remove_abandoned_upgrades(const std::string& case_path) noexcept {
       return;
     }
     while (const dirent* entry = readdir(listing)) {
-      const pid_t pid = upgrade_of(entry->d_name, prefix);
+      const pid_t pid = pid_names::counted_pid(entry->d_name, prefix);
       if (pid != 0 && !upgrade_alive(pid)) {
         remove_if_unlocked(dirfd(listing), entry->d_name);
       }
