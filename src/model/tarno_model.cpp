@@ -1,5 +1,6 @@
 #include "model/tarno_model.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -166,17 +167,32 @@ void tarno_model::initialize(std::string case_path) {
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
   next_seq_nr = counter[0];
-  saved_counter = next_seq_nr;
   max_species = definitions->get_max_species();
 
   read_physical_comp();
   read_nodes();
   read_control_comp();
   read_signal_lines();
+  // A file may hold keys beyond its stored counter: those are stored too.
+  saved_counter = std::max(next_seq_nr, highest_item_number());
   reload_input();
   open_output_file();
   reset_modified();
   initialised = true;
+}
+
+int tarno_model::highest_item_number() const {
+  int highest = 0;
+  const auto take = [&highest](const auto& items) {
+    for (const auto& entry : items) {
+      highest = std::max(highest, entry.second.get_key());
+    }
+  };
+  take(phys_comps);
+  take(nodes);
+  take(ctrl_comps);
+  take(sig_lines);
+  return highest;
 }
 
 void tarno_model::clear_case() {

@@ -858,6 +858,8 @@ class tarno_model {
   // and the key counter moves on to the one stored in another file.
   void reread_input_file();
   void take_stored_counter();
+  // The highest key number of the items in memory, 0 when there are none.
+  int highest_item_number() const;
   // runtime_error for a new item whose key the case file already holds (a
   // file another model saved, read again by reload_input after the item was
   // made): saved, two cells would have one key.
@@ -873,8 +875,9 @@ class tarno_model {
   // refusal that stands while the path names another one.
   std::unique_ptr<case_identity> case_file;
   std::string case_replaced;
-  // next_seq_nr when this model last read or saved its file: keys numbered
-  // above it were made since and this model stored them nowhere.
+  // The highest key number this model's file held when it last read or saved
+  // it (its counter or an item's key): keys numbered above it were made since
+  // and this model stored them nowhere.
   int saved_counter = 0;
 };
 

@@ -6,6 +6,7 @@
 // companion file removed. A save that fails anywhere leaves the file as it
 // was (its writes are dropped from the image) and memory as it was.
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -71,7 +72,7 @@ void tarno_model::save_model_input() {
   // Only a save that reached the disk clears the flags and makes the
   // companion file stale.
   note_case_file();
-  saved_counter = next_seq_nr;
+  saved_counter = std::max(saved_counter, next_seq_nr);
   reset_saved_flags(before);
   if (structural) {
     const std::string path = input_file.get_filename();

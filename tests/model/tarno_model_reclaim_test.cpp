@@ -224,6 +224,27 @@ TEST_F(TarnoModelReclaim, ANewItemWhoseKeyAnotherSaveStoredIsRefusedAfterReloadI
   EXPECT_NE(std::find(keys.begin(), keys.end(), b_pipe), keys.end());
 }
 
+// A file whose stored counter is below its items' keys (another writer's):
+// those items are stored, and a deleted one is freed as ever.
+TEST_F(TarnoModelReclaim, AnItemKeyedBeyondTheStoredCounterIsFreedWhenDeleted) {
+  runnable_case(path);
+  {
+    vobex_file file(path);
+    file.open('u');
+    case_io::write_int(file, "CASE_INFORMATION", "Next_seq_nr", 1, 1);
+    file.close();
+  }
+  {
+    tarno_model m(path, TARNO_BIN_DIR);
+    m.delete_component(m.get_component("P 1"));
+    m.save_model_input();
+  }
+  expect_keys_in_one_cell(path, "deleted");
+  tarno_model reopened(path, TARNO_BIN_DIR);
+  EXPECT_FALSE(reopened.component_exists("P 1"));
+  EXPECT_EQ(component_keys(path).size(), 1U);
+}
+
 // A closed model's run ran a case that another model held, whose next save
 // was then refused. Every reopen of the closed model is refused instead.
 TEST_F(TarnoModelReclaim, AClosedModelDoesNotReopenACaseAnotherModelHolds) {
