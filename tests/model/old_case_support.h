@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_access/vobex_file.h"
 #include "model/case_file_layout.h"
+#include "tarno_model_test_support.h"
 #include "template_values.h"
 #include "template_writer.h"
 
@@ -75,6 +77,34 @@ inline void write_empty_case(const std::string& path, const layout_spec& spec = 
     }
   }
   write_template_case(path, values, layout_copy(spec).groups());
+}
+
+// A small old case that reads the definitions when it is opened: an
+// obsolete pipe at a node, and a sensor and an obsolete controller joined by a
+// line.
+inline void write_small_case(const std::string& path) {
+  write_empty_case(path);
+  tarno_model m(path, TARNO_BIN_DIR);
+  tarno_model_test_peer peer(m);
+  tarno_component& pipe = peer.add_obsolete_component("PIPE_V1", {0, 0});
+  tarno_node& node = m.add_node("Hydraulic node", {10, 0});
+  m.connect(pipe, 2, node);
+  pipe.get_property("Inner diameter").set_scalar(0.4F);
+  tarno_component& sensor = m.add_component("Sensor", {0, 10});
+  tarno_component& pid = peer.add_obsolete_component("PID_V1", {10, 10});
+  m.connect(pipe, 1, sensor, 1);
+  m.connect(sensor, 1, pid, 1);
+  m.save_model_input();
+}
+
+// The layout date stamp of a case file (TARNO/Date_time_trf).
+inline std::string layout_stamp(const std::string& path) {
+  vobex_file file(path);
+  file.open('r');
+  std::vector<std::string> stamp(1);
+  file.get_string_element("TARNO", "Date_time_trf", 1, 1, 1, 17, stamp);
+  file.close();
+  return stamp.front();
 }
 
 }  // namespace old_case

@@ -45,15 +45,6 @@ std::map<std::string, std::string> contents_of(const std::string& directory) {
   return entries;
 }
 
-std::string layout_stamp(const std::string& path) {
-  vobex_file file(path);
-  file.open('r');
-  std::vector<std::string> stamp(1);
-  file.get_string_element("TARNO", "Date_time_trf", 1, 1, 1, 17, stamp);
-  file.close();
-  return stamp.front();
-}
-
 // The working directory changed for a scope.
 class working_directory {
  public:
@@ -232,8 +223,8 @@ TEST_F(TarnoModelLocation, AnUpgradeAfterAChangeOfTheWorkingDirectoryUpgradesThe
     model->save_model_input();
   }
   EXPECT_EQ(contents_of(there), there_before);
-  EXPECT_EQ(layout_stamp(here + "net.tri"),
-            layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  EXPECT_EQ(old_case::layout_stamp(here + "net.tri"),
+            old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
   EXPECT_TRUE(fs::exists(here + "net_old_version.tri"));
   model.reset();
   EXPECT_EQ(label_here(), "upgraded");
@@ -312,7 +303,8 @@ TEST_F(TarnoModelLinkedCase, IsUpgradedBehindItsLink) {
     EXPECT_EQ(label_of(model), "target");
   }
   expect_link_kept();
-  EXPECT_EQ(layout_stamp(target), layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  EXPECT_EQ(old_case::layout_stamp(target),
+            old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
   EXPECT_TRUE(fs::exists(there + "target_old_version.tri"));
   tarno_model reopened(link, TARNO_BIN_DIR);
   EXPECT_EQ(label_of(reopened), "target");

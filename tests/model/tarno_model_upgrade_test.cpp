@@ -54,15 +54,6 @@ int declared_width(const std::string& path, const char* element) {
   return width;
 }
 
-std::string stamp_of(const std::string& path) {
-  vobex_file file(path);
-  file.open('r');
-  std::vector<std::string> stamp(1);
-  file.get_string_element("TARNO", "Date_time_trf", 1, 1, 1, 17, stamp);
-  file.close();
-  return stamp.front();
-}
-
 // The complete names of a node's components, in order.
 std::vector<std::string> component_names(const tarno_node& node) {
   std::vector<std::string> names;
@@ -144,23 +135,7 @@ class TarnoModelUpgrade : public ::testing::Test {
     m.save_model_input();
   }
 
-  // A small old case that reads the definitions when it is opened: an
-  // obsolete pipe at a node, and a sensor and an obsolete controller joined
-  // by a line.
-  void build_small_old_case() {
-    old_case::write_empty_case(path);
-    tarno_model m(path, TARNO_BIN_DIR);
-    tarno_model_test_peer peer(m);
-    tarno_component& pipe = peer.add_obsolete_component("PIPE_V1", {0, 0});
-    tarno_node& node = m.add_node("Hydraulic node", {10, 0});
-    m.connect(pipe, 2, node);
-    pipe.get_property("Inner diameter").set_scalar(0.4F);
-    tarno_component& sensor = m.add_component("Sensor", {0, 10});
-    tarno_component& pid = peer.add_obsolete_component("PID_V1", {10, 10});
-    m.connect(pipe, 1, sensor, 1);
-    m.connect(sensor, 1, pid, 1);
-    m.save_model_input();
-  }
+  void build_small_old_case() { old_case::write_small_case(path); }
 
   // Calls of the file library that a whole upgrade of the old case makes,
   // and how many of the last of them reopen the rebuilt case (as many as an
@@ -345,7 +320,8 @@ TEST_F(TarnoModelUpgrade, AnOldCaseIsRebuiltOnTheTemplateWithEverythingItHeld) {
   EXPECT_TRUE(bytes_of(backup("trx")) == "trx of the old case");
   EXPECT_FALSE(std::filesystem::exists(backup("tro")));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "pump.trx"));
-  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  EXPECT_EQ(old_case::layout_stamp(path),
+            old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
   EXPECT_EQ(declared_width(path, "Name"), case_name_width);
   EXPECT_EQ(declared_width(path, "Tarno_version"), case_version_width);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -604,7 +580,8 @@ TEST_F(TarnoModelUpgrade, TheUpgradedCaseKeepsTheModeAndGroupOfTheCase) {
     ASSERT_EQ(stat(path.c_str(), &upgraded), 0);
     EXPECT_EQ(upgraded.st_mode & 07777, mode) << "the upgrade";
     EXPECT_EQ(upgraded.st_gid, other);
-    EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+    EXPECT_EQ(old_case::layout_stamp(path),
+              old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
     tarno_model reopened(path, TARNO_BIN_DIR);
     const std::vector<tarno_component*> components = reopened.get_all_components();
     EXPECT_TRUE(std::any_of(components.begin(), components.end(), [](tarno_component* c) {
@@ -634,7 +611,8 @@ TEST_F(TarnoModelUpgrade, ALinkAtABackupNameIsReplacedNotWrittenThrough) {
   }
   EXPECT_TRUE(bytes_of(backup("tri")) == old_bytes);
   EXPECT_TRUE(bytes_of(backup("trx")) == "trx of the old case");
-  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  EXPECT_EQ(old_case::layout_stamp(path),
+            old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
   expect_no_scratch();
 }
 
@@ -673,7 +651,8 @@ TEST_F(TarnoModelUpgrade, TheScratchCaseOfAKilledUpgradeGoesAtTheNextOpen) {
     m.upgrade_model();
   }
   expect_no_scratch();
-  EXPECT_EQ(stamp_of(path), stamp_of(std::string(TARNO_BIN_DIR) + "untitled.tri"));
+  EXPECT_EQ(old_case::layout_stamp(path),
+            old_case::layout_stamp(std::string(TARNO_BIN_DIR) + "untitled.tri"));
 }
 
 }  // namespace

@@ -43,20 +43,7 @@ class UpgradeUnderFailingCalls : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     ASSERT_TRUE(faults.loaded()) << "run with libsyscall_faults.so in LD_PRELOAD (ctest sets it)";
     path = dir.path() + "pump.tri";
-    old_case::write_empty_case(path);
-    {
-      tarno_model m(path, TARNO_BIN_DIR);
-      tarno_model_test_peer peer(m);
-      tarno_component& pipe = peer.add_obsolete_component("PIPE_V1", {0, 0});
-      tarno_node& node = m.add_node("Hydraulic node", {10, 0});
-      m.connect(pipe, 2, node);
-      pipe.get_property("Inner diameter").set_scalar(0.4F);
-      tarno_component& sensor = m.add_component("Sensor", {0, 10});
-      tarno_component& pid = peer.add_obsolete_component("PID_V1", {10, 10});
-      m.connect(pipe, 1, sensor, 1);
-      m.connect(sensor, 1, pid, 1);
-      m.save_model_input();
-    }
+    old_case::write_small_case(path);
     old_bytes = bytes_of(path);
     // Counted on a second upgrade: the first one of a process also reads the
     // definitions of the classes.
