@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chain_case.h"
-#include "model/file_stamp.h"
+#include "model/case_life/file_stamp.h"
 #include "model/tarno_model.h"
 
 // Reaches the run's private steps.

@@ -9,12 +9,12 @@
 #include "file_access/path_checks.h"
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
-#include "model/case_claims.h"
 #include "model/case_destruction.h"
-#include "model/case_identity.h"
+#include "model/case_life/case_claims.h"
+#include "model/case_life/case_identity.h"
+#include "model/case_life/run_leftovers.h"
+#include "model/case_life/upgrade_scratch.h"
 #include "model/keyword_list.h"
-#include "model/run_leftovers.h"
-#include "model/upgrade_scratch.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
 

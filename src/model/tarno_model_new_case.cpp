@@ -8,10 +8,10 @@
 
 #include "definitions/mode_option_definitions.h"
 #include "definitions/tarno_definitions.h"
-#include "model/case_claims.h"
 #include "model/case_file_layout.h"
+#include "model/case_life/case_claims.h"
+#include "model/case_life/template_copy.h"
 #include "model/tarno_model.h"
-#include "model/template_copy.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "file_access/vobex_exception.h"
-#include "model/file_stamp.h"
-#include "model/run_leftovers.h"
+#include "model/case_life/file_stamp.h"
+#include "model/case_life/run_leftovers.h"
 #include "model/tarno_model.h"
 
 namespace {

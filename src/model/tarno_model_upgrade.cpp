@@ -15,8 +15,8 @@
 #include "definitions/tarno_definitions.h"
 #include "file_access/vobex_exception.h"
 #include "model/case_file_io.h"
+#include "model/case_life/upgrade_scratch.h"
 #include "model/tarno_model.h"
-#include "model/upgrade_scratch.h"
 
 namespace {
 

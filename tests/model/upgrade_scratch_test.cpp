@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/upgrade_scratch.h"
+#include "model/case_life/upgrade_scratch.h"
 #include "tarno_model_test_support.h"
 
 namespace {

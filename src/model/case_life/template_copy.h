@@ -1,5 +1,5 @@
-#ifndef TARNO_MODEL_TEMPLATE_COPY_H_
-#define TARNO_MODEL_TEMPLATE_COPY_H_
+#ifndef TARNO_MODEL_CASE_LIFE_TEMPLATE_COPY_H_
+#define TARNO_MODEL_CASE_LIFE_TEMPLATE_COPY_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ bool copy_to_new_file(const std::string& template_path, const std::string& case_
 
 }  // namespace template_copy
 
-#endif  // TARNO_MODEL_TEMPLATE_COPY_H_
+#endif  // TARNO_MODEL_CASE_LIFE_TEMPLATE_COPY_H_

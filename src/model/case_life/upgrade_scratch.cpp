@@ -1,4 +1,4 @@
-#include "model/upgrade_scratch.h"
+#include "model/case_life/upgrade_scratch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "model/pid_names.h"
+#include "model/case_life/pid_names.h"
 
 namespace {
 

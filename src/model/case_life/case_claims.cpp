@@ -1,4 +1,4 @@
-#include "model/case_claims.h"
+#include "model/case_life/case_claims.h"
 
 #include <filesystem>
 #include <mutex>

@@ -1,5 +1,5 @@
 // What killed runs and programs leave beside the output file.
-#include "model/run_leftovers.h"
+#include "model/case_life/run_leftovers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "model/file_descriptor.h"
-#include "model/pid_names.h"
+#include "model/case_life/file_descriptor.h"
+#include "model/case_life/pid_names.h"
 
 namespace {
 

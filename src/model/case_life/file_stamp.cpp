@@ -1,10 +1,10 @@
 // Stamps of a file at a path: was it written since?
-#include "model/file_stamp.h"
+#include "model/case_life/file_stamp.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/run_leftovers.h"
+#include "model/case_life/run_leftovers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The file a model last read or wrote at its case path.
-#include "model/case_identity.h"
+#include "model/case_life/case_identity.h"
 
 #include <fcntl.h>
 #include <unistd.h>

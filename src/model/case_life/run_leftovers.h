@@ -1,5 +1,5 @@
-#ifndef TARNO_MODEL_RUN_LEFTOVERS_H_
-#define TARNO_MODEL_RUN_LEFTOVERS_H_
+#ifndef TARNO_MODEL_CASE_LIFE_RUN_LEFTOVERS_H_
+#define TARNO_MODEL_CASE_LIFE_RUN_LEFTOVERS_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ std::string run_clock_prefix(const std::string& output_file_name);
 // saves space.
 void remove_abandoned_run_files(const std::string& output_path) noexcept;
 
-#endif  // TARNO_MODEL_RUN_LEFTOVERS_H_
+#endif  // TARNO_MODEL_CASE_LIFE_RUN_LEFTOVERS_H_

@@ -1,12 +1,12 @@
-#ifndef TARNO_MODEL_FILE_STAMP_H_
-#define TARNO_MODEL_FILE_STAMP_H_
+#ifndef TARNO_MODEL_CASE_LIFE_FILE_STAMP_H_
+#define TARNO_MODEL_CASE_LIFE_FILE_STAMP_H_
 
 #include <sys/stat.h>
 #include <time.h>
 
 #include <string>
 
-#include "model/file_descriptor.h"
+#include "model/case_life/file_descriptor.h"
 
 // What was at a path when the stamp was taken, to tell afterwards whether a
 // file there was written since. The stamp reads the file system's own clock
@@ -53,4 +53,4 @@ class file_stamp {
   timespec set_to_{};
 };
 
-#endif  // TARNO_MODEL_FILE_STAMP_H_
+#endif  // TARNO_MODEL_CASE_LIFE_FILE_STAMP_H_

@@ -1,5 +1,5 @@
-#ifndef TARNO_MODEL_PID_NAMES_H_
-#define TARNO_MODEL_PID_NAMES_H_
+#ifndef TARNO_MODEL_CASE_LIFE_PID_NAMES_H_
+#define TARNO_MODEL_CASE_LIFE_PID_NAMES_H_
 
 #include <sys/types.h>
 
@@ -20,4 +20,4 @@ bool is_alive(pid_t pid);
 
 }  // namespace pid_names
 
-#endif  // TARNO_MODEL_PID_NAMES_H_
+#endif  // TARNO_MODEL_CASE_LIFE_PID_NAMES_H_

@@ -1,5 +1,5 @@
-#ifndef TARNO_MODEL_CASE_CLAIMS_H_
-#define TARNO_MODEL_CASE_CLAIMS_H_
+#ifndef TARNO_MODEL_CASE_LIFE_CASE_CLAIMS_H_
+#define TARNO_MODEL_CASE_LIFE_CASE_CLAIMS_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ void release(const void* owner) noexcept;
 
 }  // namespace case_claims
 
-#endif  // TARNO_MODEL_CASE_CLAIMS_H_
+#endif  // TARNO_MODEL_CASE_LIFE_CASE_CLAIMS_H_

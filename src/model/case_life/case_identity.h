@@ -1,11 +1,11 @@
-#ifndef TARNO_MODEL_CASE_IDENTITY_H_
-#define TARNO_MODEL_CASE_IDENTITY_H_
+#ifndef TARNO_MODEL_CASE_LIFE_CASE_IDENTITY_H_
+#define TARNO_MODEL_CASE_LIFE_CASE_IDENTITY_H_
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "model/file_descriptor.h"
+#include "model/case_life/file_descriptor.h"
 
 // Which file a case was when its model last read or wrote it, so that a model
 // coming back to its case (after close, or after a refused save) can tell
@@ -30,4 +30,4 @@ class case_identity {
   struct stat taken_ {};
 };
 
-#endif  // TARNO_MODEL_CASE_IDENTITY_H_
+#endif  // TARNO_MODEL_CASE_LIFE_CASE_IDENTITY_H_

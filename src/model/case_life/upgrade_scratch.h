@@ -1,9 +1,9 @@
-#ifndef TARNO_MODEL_UPGRADE_SCRATCH_H_
-#define TARNO_MODEL_UPGRADE_SCRATCH_H_
+#ifndef TARNO_MODEL_CASE_LIFE_UPGRADE_SCRATCH_H_
+#define TARNO_MODEL_CASE_LIFE_UPGRADE_SCRATCH_H_
 
 #include <string>
 
-#include "model/file_descriptor.h"
+#include "model/case_life/file_descriptor.h"
 
 // The scratch place of an upgrade's rebuild: a hidden directory beside the
 // case, ".<case file name>.upgrade-<pid>-<n>", on which the upgrade holds an
@@ -60,4 +60,4 @@ void remove_abandoned_upgrades(const std::string& case_path) noexcept;
 // directory '<directory>' failed: <reason>" or "syncing the directory ...".
 std::string sync_directory_of(const std::string& path);
 
-#endif  // TARNO_MODEL_UPGRADE_SCRATCH_H_
+#endif  // TARNO_MODEL_CASE_LIFE_UPGRADE_SCRATCH_H_

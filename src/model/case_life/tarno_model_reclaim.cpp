@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "file_access/vobex_exception.h"
-#include "model/case_claims.h"
 #include "model/case_file_io.h"
-#include "model/case_identity.h"
+#include "model/case_life/case_claims.h"
+#include "model/case_life/case_identity.h"
 #include "model/tarno_model.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/template_copy.h"
+#include "model/case_life/template_copy.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "file_access/vobex_exception.h"
-#include "model/file_descriptor.h"
+#include "model/case_life/file_descriptor.h"
 
 namespace template_copy {
 namespace {

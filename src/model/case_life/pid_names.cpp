@@ -1,4 +1,4 @@
-#include "model/pid_names.h"
+#include "model/case_life/pid_names.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
-#ifndef TARNO_MODEL_FILE_DESCRIPTOR_H_
-#define TARNO_MODEL_FILE_DESCRIPTOR_H_
+#ifndef TARNO_MODEL_CASE_LIFE_FILE_DESCRIPTOR_H_
+#define TARNO_MODEL_CASE_LIFE_FILE_DESCRIPTOR_H_
 
 #include <unistd.h>
 
@@ -37,4 +37,4 @@ class file_descriptor {
   int fd_ = -1;
 };
 
-#endif  // TARNO_MODEL_FILE_DESCRIPTOR_H_
+#endif  // TARNO_MODEL_CASE_LIFE_FILE_DESCRIPTOR_H_
