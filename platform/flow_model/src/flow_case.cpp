@@ -28,6 +28,57 @@ double item::saved_input_sum() const {
   return sum;
 }
 
+namespace {
+
+// Names to positions; a name that comes again keeps its first position.
+void index(quantity_list& list) {
+  for (std::size_t q = 0; q < list.quantities.size(); ++q) {
+    list.by_name.emplace(list.quantities[q].name, static_cast<int>(q));
+  }
+}
+
+// The one list every item of a class carries: its scalar inputs, then its
+// outputs in ordinal order; only pipes carry an element count.
+quantity_list quantities_of(const class_data& data) {
+  quantity_list list;
+  for (const input_slot& slot : data.inputs) {
+    quantity q;
+    q.name = slot.name;
+    q.kind = quantity_kind::input;
+    q.input = list.input_count++;
+    list.quantities.push_back(q);
+  }
+  for (const quantity& q : data.outputs) {
+    if (q.kind != quantity_kind::element_count || data.pipe) {
+      list.quantities.push_back(q);
+    }
+  }
+  return list;
+}
+
+quantity_list indexed(quantity_list list) {
+  index(list);
+  return list;
+}
+
+}  // namespace
+
+quantity_list class_quantities(class_list_reader& definitions, item_kind kind,
+                               const std::string& key) {
+  class_reader classes(definitions);
+  switch (kind) {
+    case item_kind::general:
+      throw flow_error("class " + key + ": the case-wide item has no class");
+    case item_kind::physical:
+      return indexed(quantities_of(classes.physical(key)));
+    case item_kind::control:
+      return indexed(quantities_of(classes.control(key)));
+    case item_kind::node:
+      return indexed(quantities_of(classes.node(key)));
+  }
+  throw flow_error("class " + key + ": no such kind of item");
+}
+
 // Puts the records and the class data together into the items of a case.
 // Items of one class share one quantity list.
 class case_builder {
@@ -49,12 +100,6 @@ class case_builder {
   }
 
  private:
-  static void index(quantity_list& list) {
-    for (std::size_t q = 0; q < list.quantities.size(); ++q) {
-      list.by_name.emplace(list.quantities[q].name, static_cast<int>(q));
-    }
-  }
-
   const quantity_list* keep(std::unique_ptr<quantity_list> list) {
     index(*list);
     made_.lists_.push_back(std::move(list));
@@ -89,20 +134,7 @@ class case_builder {
     if (known != lists_.end()) {
       return known->second;
     }
-    auto list = std::make_unique<quantity_list>();
-    for (const input_slot& slot : data.inputs) {
-      quantity q;
-      q.name = slot.name;
-      q.kind = quantity_kind::input;
-      q.input = list->input_count++;
-      list->quantities.push_back(q);
-    }
-    for (const quantity& q : data.outputs) {
-      // Only pipes carry an element count.
-      if (q.kind != quantity_kind::element_count || data.pipe) {
-        list->quantities.push_back(q);
-      }
-    }
+    auto list = std::make_unique<quantity_list>(quantities_of(data));
     return lists_.emplace(id, keep(std::move(list))).first->second;
   }
 

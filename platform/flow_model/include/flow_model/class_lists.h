@@ -79,6 +79,12 @@ class class_list_reader {
   bool quantities_read_ = false;
 };
 
+// The quantities that every item of a class carries, in the model's order
+// (docs/flow-model.md): its scalar inputs, then its outputs with their
+// ordinals. flow_error for a key the definitions lack, or the general kind.
+quantity_list class_quantities(class_list_reader& definitions, item_kind kind,
+                               const std::string& key);
+
 }  // namespace flow_model
 
 #endif  // FLOW_MODEL_CLASS_LISTS_H_
