@@ -178,13 +178,14 @@ std::vector<float> output_times(computation kind, const flow_model::case_times& 
 // Values: each row gets the flow model's value of the quantity the library
 // binds to it (docs/output-file.md), so that a run and the engine agree: a
 // physical component's quantity at connection point c ("Head c"), or along a
-// pipe ("Head", element point position + 1), which a pipe's point quantities
-// share their rows with; the specification of a counted list at its
+// pipe ("Head", element point position + 1), which owns every row it shares
+// with a pipe's point quantities; the specification of a counted list at its
 // position; a control component's channel; a node's quantity. A row of no
 // quantity of the item (a description that an input or an earlier quantity
 // already names) gets the formula with the row's position in place of the
 // quantity: S + q + 0.1 * p + 0.01 * k + 0.001 * n with q the postfix's
-// position among the item's postfixes and p the row's position + 1.
+// position among its class's postfixes and p the row's position + 1, so that
+// it depends on the class alone, never on the other items of the case.
 class row_values {
  public:
   row_values(const flow_model::flow_case& flow, const tarno_output::output_layout& layout,
@@ -194,12 +195,11 @@ class row_values {
       items_[flow.items()[i].key] = i;
     }
     flow_model::class_list_reader definitions(definitions_path);
-    std::map<const tarno_output::output_item*, int> counts;
     for (const auto& [postfix, rows] : layout.groups) {
       for (const tarno_output::output_row& row : rows) {
         auto key = std::make_pair(row.item, postfix);
         if (ordinals_.find(key) == ordinals_.end()) {
-          ordinals_[key] = ++counts[row.item];
+          ordinals_[key] = class_ordinal(layout, *row.item, postfix);
         }
         quantities_[&row] = quantity_of(definitions, row);
       }
@@ -240,6 +240,14 @@ class row_values {
       at.quantity = q;
     }
     return at;
+  }
+
+  static int class_ordinal(const tarno_output::output_layout& layout,
+                           const tarno_output::output_item& item, const std::string& postfix) {
+    const std::vector<std::string>& postfixes =
+        layout.class_postfixes.at({item.kind, item.class_key});
+    const auto at = std::find(postfixes.begin(), postfixes.end(), postfix);
+    return 1 + static_cast<int>(at - postfixes.begin());
   }
 
   static std::string counted_name(const std::vector<std::string>& names, int position) {
@@ -287,10 +295,15 @@ class row_values {
     if (name.empty()) {
       return name;
     }
-    // Rows along the elements: a pipe's quantity along it; another class's
-    // rows of elements are no quantity of the model.
+    // A pipe's quantity along it holds the rows it shares with the point
+    // quantities: all of them with elements, and without elements the first
+    // point's row, which the library binds to both. Another class's rows of
+    // elements are no quantity of the model.
+    if (lists.pipe && (of.elements > 0 || row.position == 0)) {
+      return name;
+    }
     if (of.elements > 0) {
-      return lists.pipe ? name : std::string();
+      return std::string();
     }
     return name + " " + std::to_string(row.position + 1);
   }

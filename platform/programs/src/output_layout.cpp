@@ -175,7 +175,14 @@ output_layout lay_out_output(const flow_model::saved_items& saved,
   add_items(saved.control, item_kind::control, layout.items);
   definitions_reader definitions(definitions_path);
   for (output_item& item : layout.items) {
-    item.points = definitions.lists_of(item.kind, item.class_key).points;
+    const output_lists& lists = definitions.lists_of(item.kind, item.class_key);
+    item.points = lists.points;
+    std::vector<std::string>& postfixes = layout.class_postfixes[{item.kind, item.class_key}];
+    if (postfixes.empty()) {
+      for (const class_list& list : lists.lists) {
+        postfixes.push_back(list.postfix);
+      }
+    }
     if (item.kind == item_kind::physical && item.class_key == species_tank_key) {
       ++layout.species_count;
     }

@@ -4,8 +4,9 @@
 // steady run (its unsteady status) and the flow model's items, quantities and
 // values are compared with digests taken from earlier code. A changed digest
 // is a change of every output file those programs write; make it only on
-// purpose (the output digests changed last when each row got the value of the
-// quantity bound to it, as the engine gives it).
+// purpose (the output digests changed last when the first row of a quantity of
+// a pipe without elements got the value of the quantity along the pipe, which
+// owns every row it shares with a point quantity).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -172,20 +173,20 @@ TEST(StandInOutputBytes, ProgramsAndFlowModelGiveTheBytesTheyGaveBefore) {
   const run_case cases[] = {
       {"small network", small_network, 11003415187064608273ULL, 11295202306871162416ULL,
        4156020077832037472ULL, 485077237385734116ULL},
-      {"every output kind", output_test::add_every_output_kind, 5728816704458841181ULL,
-       17274457193172592492ULL, 10994738428482032085ULL, 2528972482351546201ULL},
+      {"every output kind", output_test::add_every_output_kind, 14799490545721435203ULL,
+       17274457193172592492ULL, 1375975151016386883ULL, 2528972482351546201ULL},
       {"every class", every_class, 7291080547740219822ULL, 11620062716232440466ULL,
        7148353618534835461ULL, 11542643734341368133ULL},
       {"pipe chain", pipe_chain, 8141005238999256739ULL, 408244599940716556ULL,
        17052075288434493539ULL, 6682705351732884996ULL},
       {"noded chain", noded_chain, 16049546693288174175ULL, 12980309735168221626ULL,
        9215933468344282506ULL, 1718259430180340375ULL},
-      {"pipes of elements", pipes_of_elements, 17925967610567438296ULL, 6187941771500291539ULL,
-       234586203118743188ULL, 12041285366656096230ULL},
-      {"freed cells", freed_cells, 5663352789416553405ULL, 7445251710086737248ULL,
-       11784580985693536520ULL, 7684820302547698566ULL},
-      {"test switches", test_switches, 6892035046692840851ULL, 2228074513489696564ULL,
-       14772578586620867481ULL, 10414625755821259336ULL},
+      {"pipes of elements", pipes_of_elements, 11795589800795539691ULL, 6187941771500291539ULL,
+       12354884774111888855ULL, 12041285366656096230ULL},
+      {"freed cells", freed_cells, 6207624018583171306ULL, 7445251710086737248ULL,
+       9228659419143078420ULL, 7684820302547698566ULL},
+      {"test switches", test_switches, 4876825374757375102ULL, 2228074513489696564ULL,
+       448529592181444470ULL, 10414625755821259336ULL},
       {"start 1, end 1.05", timed(1.0F, 0.01F, 1.05F, 1.0F), 17072362333412798431ULL,
        12978382414048004535ULL, 7218269754889072349ULL, 1696919864763903810ULL},
       {"start 1, end 1.03", timed(1.0F, 0.01F, 1.03F, 1.0F), 17072362333412798431ULL,

@@ -8,7 +8,9 @@
 // from the caller.
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow_model/saved_items.h"
@@ -67,6 +69,10 @@ struct output_layout {
   // group order: each gets an index element, also when it has no rows.
   std::vector<std::string> component_postfixes;
   std::vector<std::string> node_postfixes;
+  // Per class of the case, every postfix its items may have rows in, in the
+  // class's own order: its quantities by connection point and symbol, then
+  // its counted lists (channels, output series, output values).
+  std::map<std::pair<item_kind, std::string>, std::vector<std::string>> class_postfixes;
   int species_count = 0;
 };
 
