@@ -233,8 +233,7 @@ class table_maker {
         last = std::max(last, q.species);
       }
     }
-    quantity shown = first;
-    line l = single_line(shown);
+    line l = single_line(first);
     const std::string base = base_name(first);
     l.name = quoted(base + " k" + (first.point > 0 ? " " + std::to_string(first.point) : ""));
     l.q = std::to_string(first.ordinal) + " + " + std::to_string(step) + "·(k − 1)";
