@@ -3,6 +3,7 @@
 // each made anew here by the adding and connecting operations. The other case
 // is only read.
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <unordered_map>
@@ -151,9 +152,9 @@ void tarno_model::undo_case_copy(const edit_mark& mark,
                                  const std::vector<std::string>& node_keys) noexcept {
   try {
     // Lines first, newest first: the copies they join must have none left.
+    const std::size_t first_made = std::min(mark.sig_line_keys, sig_line_keys.size());
     const std::vector<std::string> made_lines(
-        sig_line_keys.begin() + static_cast<std::ptrdiff_t>(mark.sig_line_keys),
-        sig_line_keys.end());
+        sig_line_keys.begin() + static_cast<std::ptrdiff_t>(first_made), sig_line_keys.end());
     for (auto key = made_lines.rbegin(); key != made_lines.rend(); ++key) {
       if (auto found = sig_lines.find(*key); found != sig_lines.end()) {
         delete_sig_line(found->second);
