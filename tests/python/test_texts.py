@@ -136,3 +136,22 @@ def test_messages_with_bytes_that_are_not_utf8_arrive_escaped(network):
         case.get_component("P \u00e9")
     with pytest.raises(RuntimeError, match="^Elevation is not a table$"):
         network.left.get_property("Elevation").get_table()
+
+
+def test_controller_and_line_names_stay_one_each_after_a_reopen(new_case, bin_dir):
+    case = new_case()
+    sensor = case.add_component("Sensor", [0.0, 0.0], "S")
+    lines = [case.connect(sensor, 1, case.add_component("PID controller", [1.0, float(i)]), 1)
+             for i in range(50)]
+    case.add_component("PID controller", [2.0, 0.0], "C")
+    with pytest.raises(ValueError, match="^Component with name C already exists$"):
+        case.add_component("PID controller", [2.0, 1.0], "C")
+    names = sorted(line.get_complete_name_spec() for line in lines)
+    assert len(set(names)) == 50
+    again = reopened(case, bin_dir)
+    assert len([c for c in again.get_all_components_str() if c.startswith("PID ")]) == 51
+    with pytest.raises(ValueError, match="^Component with name C already exists$"):
+        again.add_component("PID controller", [2.0, 1.0], "C")
+    fed = again.get_component("SE S")
+    assert sorted(line.get_complete_name_spec()
+                  for line in fed.get_connected_sigline(1, False)) == names
