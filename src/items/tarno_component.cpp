@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "definitions/tarno_definitions.h"
+#include "items/tarno_stored_text.h"
 
 namespace {
 
@@ -214,6 +215,6 @@ void tarno_component::set_material_name(std::string text) {
   if (text.size() > 24) {
     throw std::length_error("String is longer than 24 characters");
   }
-  material_name = std::move(text);
+  material_name = tarno_stored_text(std::move(text));
   modified = true;
 }

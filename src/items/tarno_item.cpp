@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "items/tarno_object_names.h"
+#include "items/tarno_stored_text.h"
 #include "items/tarno_type_tag.h"
 
 // Constant-initialised, so items built by other static initialisers get their
@@ -38,14 +39,6 @@ char kind_letter(tarno_type kind) {
       return 'S';
   }
   return 'X';
-}
-
-// A name as the case file gives it back: its text cells are blank-padded and
-// the reader drops trailing blanks and NULs. Held so in memory, the name a
-// script set is the one lookups find before and after a reopen.
-std::string as_stored(std::string text) {
-  text.erase(text.find_last_not_of(std::string_view(" \0", 2)) + 1);
-  return text;
 }
 
 bool is_table_field(char field) {
@@ -99,7 +92,9 @@ tarno_type tarno_item::get_item_type() const {
 
 void tarno_item::set_name(std::string new_name) {
   check_length(new_name, 128, "String is longer than 128 characters: " + new_name);
-  name = as_stored(std::move(new_name));
+  // Held as stored, the name a script set is the one lookups find before and
+  // after a reopen.
+  name = tarno_stored_text(std::move(new_name));
   modified = true;
 }
 
@@ -209,19 +204,21 @@ void tarno_item::set_disused(bool flag) {
 }
 
 void tarno_item::add_keyword(std::string keyword) {
+  // Trailing NULs are padding: the last keyword of an unquoted list text
+  // loses them in the case file. Blanks force the quotes, which keep them.
   // The list text splits at quotes (or blanks) and drops empty and one-blank
   // pieces: such keywords would not come back from the case file.
-  if (keyword.find_first_not_of(' ') == std::string::npos ||
-      keyword.find('"') != std::string::npos) {
+  std::string held = keyword.substr(0, keyword.find_last_not_of('\0') + 1);
+  if (held.find_first_not_of(' ') == std::string::npos || held.find('"') != std::string::npos) {
     throw std::invalid_argument(get_complete_name_spec() + ": keyword \"" + keyword +
                                 "\" is empty, blank or holds a double quote");
   }
   std::vector<std::string> grown = keywords;
-  grown.push_back(keyword);
+  grown.push_back(held);
   if (keyword_text_length(grown) + 1 > keyword_budget) {
     throw std::runtime_error("size of keywords exceeds limit of 50 characters");
   }
-  keywords.push_back(std::move(keyword));
+  keywords.push_back(std::move(held));
   modified = true;
 }
 
@@ -256,19 +253,19 @@ void tarno_item::set_use_action_table(bool flag) {
 
 void tarno_item::set_comment(std::string text) {
   check_length(text, 50, "Comment is longer than 50 characters: " + text);
-  comment = std::move(text);
+  comment = tarno_stored_text(std::move(text));
   modified = true;
 }
 
 void tarno_item::set_user_name(std::string text) {
   check_length(text, 24, "String is longer than 24 characters: " + text);
-  user_name = std::move(text);
+  user_name = tarno_stored_text(std::move(text));
   modified = true;
 }
 
 void tarno_item::set_date_mod(std::string text) {
   check_length(text, 17, longer_than(17));
-  date_mod = std::move(text);
+  date_mod = tarno_stored_text(std::move(text));
   modified = true;
 }
 
@@ -277,13 +274,13 @@ void tarno_item::set_model_name(std::string text) {
     throw std::runtime_error("Only physical components have a model name field");
   }
   check_length(text, 24, longer_than(24));
-  model_name = std::move(text);
+  model_name = tarno_stored_text(std::move(text));
   modified = true;
 }
 
 void tarno_item::set_ref_id(std::string text) {
   check_length(text, 120, longer_than(120));
-  ref_id = std::move(text);
+  ref_id = tarno_stored_text(std::move(text));
   modified = true;
 }
 

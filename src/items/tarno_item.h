@@ -72,13 +72,16 @@ class tarno_item {
   // runtime_error "size of keywords exceeds limit of 50 characters" when the
   // keyword list text (quotes included) and one separator would pass 50;
   // invalid_argument for a keyword that text cannot give back (empty, only
-  // blanks, or holding a double quote).
+  // blanks and NULs, or holding a double quote). Held without trailing NULs,
+  // as the case file gives it back; its blanks the file keeps in quotes.
   virtual void add_keyword(std::string keyword);
   virtual void set_modified(bool flag);
   // Clears the own flag and those of every property and table.
   virtual void reset_modified();
   virtual void set_new(bool flag);
   virtual void set_use_action_table(bool flag);
+  // Text setters: the limit applies to the text given, which is held without
+  // its trailing blanks and NULs (tarno_stored_text).
   virtual void set_comment(std::string text);
   virtual void set_user_name(std::string text);
   virtual void set_date_mod(std::string text);

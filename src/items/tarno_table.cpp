@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "items/tarno_object_names.h"
+#include "items/tarno_stored_text.h"
 #include "items/tarno_type_tag.h"
 
 // Constant-initialised, so tables built by other static initialisers get
@@ -19,6 +20,24 @@ bool is_text(const tarno_table_data& data) {
 
 std::size_t row_count(const tarno_table_data& data) {
   return std::max(data.string_data.size(), data.float_data.size());
+}
+
+// Refused like the item texts over their fields, before anything changes.
+void check_texts(const std::string& column, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    if (value.size() > tarno_table::text_value_width) {
+      throw std::length_error("Text of column " + column + " is longer than " +
+                              std::to_string(tarno_table::text_value_width) +
+                              " characters: " + value);
+    }
+  }
+}
+
+std::vector<std::string> stored_texts(std::vector<std::string> values) {
+  for (std::string& value : values) {
+    value = tarno_stored_text(std::move(value));
+  }
+  return values;
 }
 
 }  // namespace
@@ -189,7 +208,8 @@ void tarno_table::set_string_column(std::string column, std::vector<std::string>
   if (!is_text(data)) {
     throw std::runtime_error(column + " is not a string collumn");
   }
-  data.string_data = std::move(values);
+  check_texts(column, values);
+  data.string_data = stored_texts(std::move(values));
   mark_modified();
 }
 
@@ -255,9 +275,15 @@ void tarno_table::set_string_data(std::vector<std::vector<std::string>> data) {
   }
   std::size_t k = 0;
   for (const auto& name : descriptions) {
+    if (is_text(columns.at(name))) {
+      check_texts(name, data[k++]);
+    }
+  }
+  k = 0;
+  for (const auto& name : descriptions) {
     tarno_table_data& column = columns.at(name);
     if (is_text(column)) {
-      column.string_data = std::move(data[k++]);
+      column.string_data = stored_texts(std::move(data[k++]));
     }
   }
   mark_modified();

@@ -1,6 +1,7 @@
 #ifndef TARNO_ITEMS_TARNO_TABLE_H_
 #define TARNO_ITEMS_TARNO_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,14 +63,20 @@ class tarno_table {
   float* get_float_column_pnt(std::string column);
   // Numeric column: runtime_error "<column> is not a string collumn".
   std::vector<std::string> get_string_column(std::string column) const;
+  // Each text is held without trailing blanks and NULs, as the case file
+  // gives it back; one longer than text_value_width (the width of the case
+  // file's text cells) is refused with length_error naming the column and
+  // the width, before anything changes.
   void set_string_column(std::string column, std::vector<std::string> values);
+  static constexpr std::size_t text_value_width = 60;
 
   bool has_data(std::string column) const;
   bool has_data() const;
 
   // Whole-table access by kind, in column order. The setters need one vector
   // per column of their kind (extra vectors are ignored); fewer throw
-  // invalid_argument and change nothing. Both mark the table modified.
+  // invalid_argument and change nothing. Both mark the table modified. Texts
+  // are taken as by set_string_column.
   std::vector<std::vector<float>> get_float_data() const;
   void set_float_data(std::vector<std::vector<float>> data);
   std::vector<std::vector<std::string>> get_string_data() const;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "items/tarno_stored_text.h"
 #include "model/case_file_layout.h"
 
 namespace case_io {
@@ -100,8 +101,7 @@ std::vector<float> read_cell_reals(vobex_file& file, std::string_view group,
 }
 
 std::string stored_text(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return tarno_stored_text(text);
 }
 
 bool text_fits(std::string_view group, std::string_view element, const std::string& text) {

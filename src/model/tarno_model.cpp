@@ -204,6 +204,8 @@ void tarno_model::clear_case() {
   // Name indexes first: they point into the item maps.
   phys_comp_names.clear();
   node_names.clear();
+  ctrl_comp_names.clear();
+  sig_line_names.clear();
   // Results are linked from properties of the items; both go together.
   output_cache.clear();
   retire_items(sig_lines);

@@ -120,7 +120,9 @@ class tarno_model {
   // Lookups by complete name. invalid_argument when nothing is found: the
   // name followed by "does not exist in TarnoModel object" (components and
   // nodes, no blank between), " not found" (signal lines) or " does not exist
-  // in TarnoModel object" (case-wide properties).
+  // in TarnoModel object" (case-wide properties). Components and signal
+  // lines are looked up in the name indexes first, then scanned: an item
+  // renamed through its own set_name keeps its old name in the index.
   tarno_component& get_component(const std::string& name);
   tarno_node& get_node(const std::string& name);
   tarno_sig_line& get_signal_line(const std::string& name);
@@ -214,15 +216,19 @@ class tarno_model {
   tarno_component& add_component(std::string type_name, std::vector<float> position,
                                  std::string name);
   // A copy of the inputs of a component of this or another case, named after
-  // it ("_0", "_1", ... appended while the name is taken).
+  // it ("_0", "_1", ... appended while the name is taken, to a stem of at
+  // most 125 bytes and fewer where the name field of 128 needs it, cut on a
+  // UTF-8 character boundary). A failed copy changes nothing.
   tarno_component& add_component(tarno_component* source, std::vector<float> position);
   tarno_node& add_node(std::string type_name, std::vector<float> position);
-  // Named after the source with "_1", "_2", ... appended.
+  // Named after the source with "_1", "_2", ... appended, the name cut on a
+  // character boundary where it would not fit. A failed copy changes nothing.
   tarno_node& add_node(tarno_node* source, std::vector<float> position);
   // Copies every component, node and signal line of other, placed 10 below
   // this case's lowest physical component; other is not changed. Its whole
   // network is checked first (out_of_range for a link to a component it
-  // lacks).
+  // lacks); a copy that fails later takes every copy out again, so the case
+  // is as it was.
   void copy_all_from_model(tarno_model& other);
 
   // Joins first (the sending side) to second: physical components through a
@@ -617,7 +623,8 @@ class tarno_model {
   bool species_in_output(const tarno_property& property, const output_block& block) const;
   bool owns_property(const tarno_property& property);
 
-  // Lookups used by the editing operations.
+  // Lookups used by the editing operations, through the four name indexes:
+  // constant time. The complete name is compared whole.
   bool check_name(std::string name, std::string own_key);
   bool check_name(std::string name);
   bool glob_var_modified();
@@ -639,7 +646,18 @@ class tarno_model {
                                const std::vector<float>& position);
   void switch_to_control_modes();
   void rename_new_component(tarno_component& component, const std::string& name);
+  // The name index of the component's kind.
+  std::unordered_map<std::string, tarno_component*>& names_of(const tarno_component& component);
   void discard_new_component(const std::string& key);
+  // Copies either complete or change nothing: the case-wide state they
+  // change besides their items is marked first and put back on a failure.
+  struct edit_mark;
+  edit_mark mark_edit(bool with_modes) const;
+  void restore_mark(const edit_mark& mark);
+  // Takes the items a failed copy of a whole case made out again, lines,
+  // nodes, then components, and puts the marked state back. Never throws.
+  void undo_case_copy(const edit_mark& mark, const std::vector<std::string>& component_keys,
+                      const std::vector<std::string>& node_keys) noexcept;
   // A line for the connection operations; it has no ends yet.
   tarno_sig_line& add_sigline(std::string line_type, std::vector<float> position);
   tarno_component& case_component(tarno_component& component);
@@ -766,6 +784,10 @@ class tarno_model {
   std::unordered_map<std::string, tarno_sig_line> sig_lines;
   std::unordered_map<std::string, tarno_component*> phys_comp_names;
   std::unordered_map<std::string, tarno_node*> node_names;
+  // Name indexes of the control components and signal lines, kept like the
+  // two above, so that choosing a free name does not scan the case.
+  std::unordered_map<std::string, tarno_component*> ctrl_comp_names;
+  std::unordered_map<std::string, tarno_sig_line*> sig_line_names;
   std::vector<std::string> sig_line_keys;
   std::vector<int> free_node_numbers;
   std::vector<int> free_ctrl_numbers;

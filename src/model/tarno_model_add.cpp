@@ -8,6 +8,8 @@
 
 #include "definitions/tarno_definitions.h"
 #include "model/case_file_io.h"
+#include "model/copy_names.h"
+#include "model/edit_mark.h"
 #include "model/item_carry.h"
 #include "model/tarno_model.h"
 
@@ -163,8 +165,14 @@ tarno_component& tarno_model::add_control(const std::string& class_key,
   // with control and cavitation.
   switch_to_control_modes();
   tarno_component& stored = ctrl_comps.emplace(key, std::move(component)).first->second;
+  ctrl_comp_names[stored.get_complete_name_spec()] = &stored;
   ++num_ctrl_comps;
   return stored;
+}
+
+std::unordered_map<std::string, tarno_component*>& tarno_model::names_of(
+    const tarno_component& component) {
+  return component.get_item_type() == tarno_type::physical ? phys_comp_names : ctrl_comp_names;
 }
 
 void tarno_model::discard_new_component(const std::string& key) {
@@ -178,6 +186,7 @@ void tarno_model::discard_new_component(const std::string& key) {
     retire_item(phys_comps, found);
     --num_phys_comps;
   } else if (auto control = ctrl_comps.find(key); control != ctrl_comps.end()) {
+    erase_name_entry(ctrl_comp_names, control->second.get_complete_name_spec(), &control->second);
     retire_item(ctrl_comps, control);
     --num_ctrl_comps;
   }
@@ -208,13 +217,10 @@ tarno_component& tarno_model::add_component(std::string type_name, std::vector<f
 void tarno_model::rename_new_component(tarno_component& component, const std::string& name) {
   const std::string key = component.get_key_as_string();
   try {
-    if (component.get_item_type() == tarno_type::physical) {
-      phys_comp_names.erase(component.get_complete_name_spec());
-      component.set_name(name);
-      phys_comp_names[component.get_complete_name_spec()] = &component;
-    } else {
-      component.set_name(name);
-    }
+    auto& index = names_of(component);
+    erase_name_entry(index, component.get_complete_name_spec(), &component);
+    component.set_name(name);
+    index[component.get_complete_name_spec()] = &component;
   } catch (...) {
     // A name over its limit: the new component leaves the case again.
     discard_new_component(key);
@@ -228,9 +234,9 @@ std::string tarno_model::copy_name(const tarno_item& source, const std::string& 
   if (!check_name(prefix + " " + name, own_key)) {
     return name;
   }
-  const std::string stem = name.substr(0, 125) + "_";
+  // The stem keeps at most 125 bytes, fewer once the number grows long.
   for (long long i = 0;; ++i) {
-    const std::string candidate = stem + std::to_string(i);
+    const std::string candidate = suffixed_copy_name(name, i, 125);
     if (!check_name(prefix + " " + candidate, own_key)) {
       return candidate;
     }
@@ -241,13 +247,14 @@ tarno_component& tarno_model::add_component(tarno_component* source, std::vector
   if (source == nullptr) {
     throw std::invalid_argument("No component given to copy");
   }
+  // A copy that fails changes nothing: not the counter, nor the modes that a
+  // first control component switches.
+  const edit_mark mark = mark_edit(source->get_item_type() == tarno_type::control);
   tarno_component& component = add_component(source->get_type_name(), position);
   const std::string key = component.get_key_as_string();
   try {
     const std::string name = copy_name(*source, component.get_name_prefix(), key);
-    if (component.get_item_type() == tarno_type::physical) {
-      phys_comp_names.erase(component.get_complete_name_spec());
-    }
+    erase_name_entry(names_of(component), component.get_complete_name_spec(), &component);
     component.set_name(name);
     // The source's inputs are taken whole, species beyond this case's count
     // included; the count is attached again afterwards.
@@ -258,10 +265,11 @@ tarno_component& tarno_model::add_component(tarno_component* source, std::vector
     item_carry::carry_held(component, *source);
     if (component.get_item_type() == tarno_type::physical) {
       component.set_number_of_species(&species_count);
-      phys_comp_names[component.get_complete_name_spec()] = &component;
     }
+    names_of(component)[component.get_complete_name_spec()] = &component;
   } catch (...) {
     discard_new_component(key);
+    restore_mark(mark);
     throw;
   }
   return component;
@@ -304,12 +312,15 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
   if (source == nullptr) {
     throw std::invalid_argument("No node given to copy");
   }
+  const edit_mark mark = mark_edit(false);
   tarno_node& node = add_node(source->get_type_name(), position);
   const std::string key = node.get_key_as_string();
   try {
+    // Cut only where the suffix would not fit the name field.
+    const std::string stem = case_io::stored_text(source->get_name());
     std::string name;
     for (long long i = 1;; ++i) {
-      name = case_io::stored_text(source->get_name()) + "_" + std::to_string(i);
+      name = suffixed_copy_name(stem, i, std::string::npos);
       if (!check_name(source->get_name_prefix() + " " + name, key)) {
         break;
       }
@@ -326,7 +337,7 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
     if (auto added = nodes.find(key); added != nodes.end()) {
       retire_item(nodes, added);
     }
-    --num_nodes;
+    restore_mark(mark);
     throw;
   }
   return node;
@@ -334,13 +345,15 @@ tarno_node& tarno_model::add_node(tarno_node* source, std::vector<float> positio
 
 tarno_sig_line& tarno_model::add_sigline(std::string line_type, std::vector<float> position) {
   check_position(position);
-  const std::string key = get_unique_key(sig_line_keys, 'S', next_seq_nr);
+  // Every listed key is a key of sig_lines: the map answers in constant time.
+  const std::string key = get_unique_key(&sig_lines, 'S', next_seq_nr);
   tarno_sig_line line(key_number(key), default_name("S", "Signal", key));
   line.set_signal_line_type(std::move(line_type));
   line.set_new(true);
   line.set_modified(true);
   line.set_position(position);
   tarno_sig_line& stored = sig_lines.emplace(key, std::move(line)).first->second;
+  sig_line_names[stored.get_complete_name_spec()] = &stored;
   sig_line_keys.push_back(key);
   ++num_sig_lines;
   return stored;

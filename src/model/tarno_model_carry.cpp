@@ -62,8 +62,9 @@ void tarno_model::carry_case_from(tarno_model& source) {
     phys_comp_names[copy.get_complete_name_spec()] = &copy;
   }
   for (const auto& [key, component] : source.ctrl_comps) {
-    carried(ctrl_comps.emplace(key, unlinked(component)).first->second, unref_key, possible_units,
-            case_units);
+    tarno_component& copy = ctrl_comps.emplace(key, unlinked(component)).first->second;
+    carried(copy, unref_key, possible_units, case_units);
+    ctrl_comp_names[copy.get_complete_name_spec()] = &copy;
   }
   for (const auto& [key, node] : source.nodes) {
     tarno_node& copy = nodes.emplace(key, node).first->second;
@@ -72,7 +73,9 @@ void tarno_model::carry_case_from(tarno_model& source) {
     node_names[copy.get_complete_name_spec()] = &copy;
   }
   for (const auto& [key, line] : source.sig_lines) {
-    carried(sig_lines.emplace(key, line).first->second, unref_key, possible_units, case_units);
+    tarno_sig_line& copy = sig_lines.emplace(key, line).first->second;
+    carried(copy, unref_key, possible_units, case_units);
+    sig_line_names[copy.get_complete_name_spec()] = &copy;
   }
   sig_line_keys = source.sig_line_keys;
   num_phys_comps = static_cast<int>(phys_comps.size());

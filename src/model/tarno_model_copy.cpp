@@ -3,10 +3,13 @@
 // each made anew here by the adding and connecting operations. The other case
 // is only read.
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/edit_mark.h"
 #include "model/item_carry.h"
 #include "model/tarno_model.h"
 
@@ -105,27 +108,71 @@ void tarno_model::copy_all_from_model(tarno_model& other) {
     }
   }
 
-  // Copies by source: complete names may repeat within a case.
-  std::unordered_map<const tarno_component*, tarno_component*> copies;
-  for (tarno_component* source : components) {
-    tarno_component& copy = add_component(source, shifted(*source, dy));
-    mark_copied(copy, unref_key, true);
-    copies[source] = &copy;
-  }
-  for (tarno_node* source : source_nodes) {
-    tarno_node& copy = add_node(source, shifted(*source, dy));
-    mark_copied(copy, unref_key, false);
-    for (tarno_component* component : source->get_connected_components()) {
-      connect(*copies.at(component), point_on(*component, *source), copy);
+  // A failure part way (a connection the case refuses, a copy's input) takes
+  // every copy out again.
+  const edit_mark mark = mark_edit(true);
+  std::vector<std::string> component_keys;
+  std::vector<std::string> node_keys;
+  component_keys.reserve(components.size());
+  node_keys.reserve(source_nodes.size());
+  try {
+    // Copies by source: complete names may repeat within a case.
+    std::unordered_map<const tarno_component*, tarno_component*> copies;
+    for (tarno_component* source : components) {
+      tarno_component& copy = add_component(source, shifted(*source, dy));
+      component_keys.push_back(copy.get_key_as_string());
+      mark_copied(copy, unref_key, true);
+      copies[source] = &copy;
     }
-  }
-  for (tarno_sig_line* line : lines) {
-    tarno_item& made =
-        connect(*copies.at(line->get_output_component()), line->get_output_connection_point(),
-                *copies.at(line->get_input_component()), line->get_input_connection_point());
-    // A line made anew keeps the source line's texts and disused flag too.
-    if (auto* made_line = dynamic_cast<tarno_sig_line*>(&made); made_line != nullptr) {
-      item_carry::carry_held(*made_line, *line);
+    for (tarno_node* source : source_nodes) {
+      tarno_node& copy = add_node(source, shifted(*source, dy));
+      node_keys.push_back(copy.get_key_as_string());
+      mark_copied(copy, unref_key, false);
+      for (tarno_component* component : source->get_connected_components()) {
+        connect(*copies.at(component), point_on(*component, *source), copy);
+      }
     }
+    for (tarno_sig_line* line : lines) {
+      tarno_item& made =
+          connect(*copies.at(line->get_output_component()), line->get_output_connection_point(),
+                  *copies.at(line->get_input_component()), line->get_input_connection_point());
+      // A line made anew keeps the source line's texts and disused flag too.
+      if (auto* made_line = dynamic_cast<tarno_sig_line*>(&made); made_line != nullptr) {
+        item_carry::carry_held(*made_line, *line);
+      }
+    }
+  } catch (...) {
+    undo_case_copy(mark, component_keys, node_keys);
+    throw;
+  }
+}
+
+void tarno_model::undo_case_copy(const edit_mark& mark,
+                                 const std::vector<std::string>& component_keys,
+                                 const std::vector<std::string>& node_keys) noexcept {
+  try {
+    // Lines first, newest first: the copies they join must have none left.
+    const std::size_t first_made = std::min(mark.sig_line_keys, sig_line_keys.size());
+    const std::vector<std::string> made_lines(
+        sig_line_keys.begin() + static_cast<std::ptrdiff_t>(first_made), sig_line_keys.end());
+    for (auto key = made_lines.rbegin(); key != made_lines.rend(); ++key) {
+      if (auto found = sig_lines.find(*key); found != sig_lines.end()) {
+        delete_sig_line(found->second);
+      }
+    }
+    for (auto key = node_keys.rbegin(); key != node_keys.rend(); ++key) {
+      if (auto found = nodes.find(*key); found != nodes.end()) {
+        delete_node(found->second);
+      }
+    }
+    for (auto key = component_keys.rbegin(); key != component_keys.rend(); ++key) {
+      if (tarno_component* copy = find_any_component(*key)) {
+        delete_component(*copy);
+      }
+    }
+    restore_mark(mark);
+  } catch (...) {
+    // Deleting items made moments ago does not fail; the failure of the copy
+    // is the one reported.
   }
 }

@@ -133,6 +133,7 @@ void tarno_model::delete_physical(tarno_component& component) {
 void tarno_model::delete_control(tarno_component& component) {
   detach_everything(component);
   free_ctrl_numbers.push_back(component.get_key());
+  forget_name(ctrl_comp_names, &component);
   retire_item(ctrl_comps, ctrl_comps.find(component.get_key_as_string()));
   --num_ctrl_comps;
 }
@@ -175,6 +176,7 @@ void tarno_model::delete_sig_line(tarno_sig_line& line) {
     }
   }
   free_line_numbers.push_back(own.get_key());
+  forget_name(sig_line_names, &own);
   if (auto listed = std::find(sig_line_keys.begin(), sig_line_keys.end(), found->first);
       listed != sig_line_keys.end()) {
     sig_line_keys.erase(listed);

@@ -48,3 +48,5 @@ template std::string tarno_model::get_unique_key(std::unordered_map<std::string,
                                                  char, int&);
 template std::string tarno_model::get_unique_key(std::unordered_map<std::string, tarno_node>*, char,
                                                  int&);
+template std::string tarno_model::get_unique_key(std::unordered_map<std::string, tarno_sig_line>*,
+                                                 char, int&);

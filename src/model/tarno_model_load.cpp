@@ -138,6 +138,7 @@ void tarno_model::read_nodes() {
 void tarno_model::read_control_comp() {
   const char* group = "C_COMPONENTS";
   num_ctrl_comps = 0;
+  ctrl_comp_names.clear();
   const int cells = case_io::cell_count(input_file, group);
   if (cells <= 0) {
     return;
@@ -171,18 +172,22 @@ void tarno_model::read_control_comp() {
     component.set_min_input_channels(definitions->get_min_input_channels(class_key));
     component.set_input_channel_type(definitions->get_input_channel_type(class_key));
     component.set_output_channel_type(definitions->get_output_channel_type(class_key));
+    // A key stored twice names one component, indexed under its last name.
+    erase_name_entry(ctrl_comp_names, component.get_complete_name_spec(), &component);
     component.set_name(names[i]);
     component.set_comp_key(number);
     component.set_new(false);
     component.set_group_index(cell - 1);
     component.set_position(pair_at(positions, cell));
     ++num_ctrl_comps;
+    ctrl_comp_names.emplace(component.get_complete_name_spec(), &component);
   }
 }
 
 void tarno_model::read_signal_lines() {
   const char* group = "SIGNAL_LINES";
   num_sig_lines = 0;
+  sig_line_names.clear();
   const int cells = case_io::cell_count(input_file, group);
   if (cells <= 0) {
     return;
@@ -220,6 +225,7 @@ void tarno_model::read_signal_lines() {
     }
     if (attach_loaded_line(entry->second, ends[2 * i], ends[2 * i + 1])) {
       sig_line_keys.push_back(keys[i]);
+      sig_line_names.emplace(entry->second.get_complete_name_spec(), &entry->second);
       entry->second.set_new(false);
     } else {
       drop_loaded_line(keys[i]);

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
-#include "model/case_file_io.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -22,16 +22,12 @@ auto* find_by_complete_name(Map& items, const std::string& name) {
   return static_cast<typename Map::mapped_type*>(nullptr);
 }
 
-// name in its stored form; the items' names are compared in theirs.
-template <typename Map>
-bool has_other_with_name(Map& items, const std::string& name, const std::string& own_key) {
-  for (auto& [key, item] : items) {
-    if (case_io::stored_text(item.get_complete_name_spec()) == name &&
-        item.get_key_as_string() != own_key) {
-      return true;
-    }
-  }
-  return false;
+// The index entry under name belongs to an item other than the own one.
+template <typename Item>
+bool indexed_for_other(const std::unordered_map<std::string, Item*>& index, const std::string& name,
+                       const std::string& own_key) {
+  auto entry = index.find(name);
+  return entry != index.end() && entry->second->get_key_as_string() != own_key;
 }
 
 template <typename Item>
@@ -51,7 +47,10 @@ tarno_component& tarno_model::get_component(const std::string& name) {
   if (indexed != phys_comp_names.end()) {
     return *indexed->second;
   }
-  // The index keeps the names the case model gave; an item renamed through
+  if (auto indexed_control = ctrl_comp_names.find(name); indexed_control != ctrl_comp_names.end()) {
+    return *indexed_control->second;
+  }
+  // The indexes keep the names the case model gave; an item renamed through
   // its own set_name is found only by a scan.
   if (auto* component = find_by_complete_name(phys_comps, name)) {
     return *component;
@@ -71,6 +70,9 @@ tarno_node& tarno_model::get_node(const std::string& name) {
 }
 
 tarno_sig_line& tarno_model::get_signal_line(const std::string& name) {
+  if (auto indexed = sig_line_names.find(name); indexed != sig_line_names.end()) {
+    return *indexed->second;
+  }
   if (auto* line = find_by_complete_name(sig_lines, name)) {
     return *line;
   }
@@ -220,13 +222,13 @@ void tarno_model::switch_cavitation(bool on) {
 }
 
 bool tarno_model::check_name(std::string name, std::string own_key) {
-  // Names in the two indexes clash whatever item holds them, the caller's own
-  // included; only the scanned kinds exempt the own key. Names are compared
-  // as the case file keeps them: "twin " reads back as "twin". The names the
-  // model enters in its indexes are in that form already.
-  name = case_io::stored_text(name);
-  return phys_comp_names.contains(name) || has_other_with_name(ctrl_comps, name, own_key) ||
-         node_names.contains(name) || has_other_with_name(sig_lines, name, own_key);
+  // Names of physical components and nodes clash whatever item holds them,
+  // the caller's own included; those of control components and signal lines
+  // exempt the own key. Complete names are compared whole: names are held as
+  // the case file gives them back, and the blank after the prefix is part of
+  // the complete name of an item with the empty name.
+  return phys_comp_names.contains(name) || indexed_for_other(ctrl_comp_names, name, own_key) ||
+         node_names.contains(name) || indexed_for_other(sig_line_names, name, own_key);
 }
 
 bool tarno_model::check_name(std::string name) {

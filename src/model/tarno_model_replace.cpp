@@ -211,14 +211,11 @@ void tarno_model::check_free_name(const tarno_item& old, const tarno_item& fresh
 }
 
 void tarno_model::rename_replacement(tarno_component& fresh, const std::string& name) {
-  if (fresh.get_item_type() == tarno_type::physical) {
-    // The new component's one entry is its default name.
-    erase_name_entry(phys_comp_names, fresh.get_complete_name_spec(), &fresh);
-    fresh.set_name(name);
-    phys_comp_names[fresh.get_complete_name_spec()] = &fresh;
-  } else {
-    fresh.set_name(name);
-  }
+  // The new component's one entry is its default name.
+  auto& index = names_of(fresh);
+  erase_name_entry(index, fresh.get_complete_name_spec(), &fresh);
+  fresh.set_name(name);
+  index[fresh.get_complete_name_spec()] = &fresh;
 }
 
 void tarno_model::replace_component(tarno_component& old, const std::string& type_name,
@@ -330,8 +327,7 @@ void tarno_model::change_component_name(tarno_component& component, std::string 
   }
   // The setter checks the length before it changes anything.
   own->set_name(name);
-  if (own->get_item_type() == tarno_type::physical) {
-    erase_name_entries(phys_comp_names, own);
-    phys_comp_names[own->get_complete_name_spec()] = own;
-  }
+  auto& index = names_of(*own);
+  erase_name_entries(index, own);
+  index[own->get_complete_name_spec()] = own;
 }

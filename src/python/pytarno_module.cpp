@@ -8,6 +8,7 @@
 
 #include "python/bindings.h"
 #include "python/constructor_guard.h"
+#include "python/exception_translation.h"
 #include "python/module_version.h"
 #include "python/pickle_refusal.h"
 
@@ -15,21 +16,8 @@ namespace py = pybind11;
 
 namespace {
 
-// pybind11's translation, but only the errors the module names get their own
-// Python type: an overflow_error is a RuntimeError like every other standard
-// exception.
-void translate_overflow(std::exception_ptr error) {
-  try {
-    if (error) {
-      std::rethrow_exception(error);
-    }
-  } catch (const std::overflow_error& overflow) {
-    PyErr_SetString(PyExc_RuntimeError, overflow.what());
-  }
-}
-
 void define_pytarno_module(py::module_& module) {
-  py::register_local_exception_translator(&translate_overflow);
+  pytarno::register_exception_translation();
   pytarno::init_tarno_type(module);
   pytarno::init_items(module);
   pytarno::init_model(module);

@@ -20,12 +20,17 @@ class TarnoModelLookups : public ::testing::Test {
     add_physical(1, "PIPE", "1", "PIPE");
     add_physical(2, "PIPE", "2", "PIPE");
     add_physical(3, "CTRLVLV", "3", "VALVE");
-    peer->ctrl_comps().emplace(
-        "C0000004", tarno_component(4, "PIDCTRL", "PIDCTRL", "PID", "4", tarno_type::control, "CTR",
-                                    "controller"));
+    tarno_component& controller =
+        peer->ctrl_comps()
+            .emplace("C0000004", tarno_component(4, "PIDCTRL", "PIDCTRL", "PID", "4",
+                                                 tarno_type::control, "CTR", "controller"))
+            .first->second;
+    peer->ctrl_comp_names().emplace(controller.get_complete_name_spec(), &controller);
     add_node(5, "5");
     add_node(6, "6");
-    peer->sig_lines().emplace("S0000007", tarno_sig_line(7, "7"));
+    tarno_sig_line& line =
+        peer->sig_lines().emplace("S0000007", tarno_sig_line(7, "7")).first->second;
+    peer->sig_line_names().emplace(line.get_complete_name_spec(), &line);
     component("H0000001").add_keyword("main");
     component("H0000003").add_keyword("main");
     peer->nodes().at("N0000005").add_keyword("main");

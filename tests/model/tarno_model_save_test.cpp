@@ -173,13 +173,16 @@ TEST_F(TarnoModelSave, AnItemAddedAndDeletedBeforeASaveLeavesNoFreeCell) {
 }
 
 // A species name wider than its column stops the save; once mended, the next
-// save writes everything.
+// save writes everything. The setter refuses such a name, so it is put
+// straight into the column, as a native caller can; the save guards the file
+// all the same.
 TEST_F(TarnoModelSave, ASaveThatFailsPartWayIsCompletedByTheNextSave) {
   tarno_component& pipe = model->add_component("Pipe", {0, 0});
   pipe.add_keyword("short");
   tarno_component& tank = model->add_component("Multi species supplier tank", {9, 0});
   tarno_table& species = tank.get_property("Species names").get_table();
-  species.set_string_column("Species name", {std::string(61, 's')});
+  species.get_table_data("Species name")->string_data = {std::string(61, 's')};
+  species.set_modified(true);
   tarno_node& node = model->add_node("Hydraulic node", {5, 5});
   node.get_property("Elevation").set_scalar(7.0F);
   EXPECT_THROW(model->save_model_input(), std::runtime_error);

@@ -262,7 +262,10 @@ TEST_F(TarnoModelTables, RefusedTablesWriteNothing) {
   EXPECT_EQ(max_cell("TABLES"), 0);
 
   tarno_table wide = make_table(kind::text);
-  wide.set_string_column("Names", {"fits", std::string(61, 'x')});
+  // Past the setter, which refuses the wide text: the save guards the file
+  // all the same.
+  wide.set_string_column("Names", {"fits"});
+  wide.get_table_data("Names")->string_data.push_back(std::string(61, 'x'));
   try {
     peer->save_table(wide);
     FAIL() << "saved";

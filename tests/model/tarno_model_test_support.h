@@ -29,6 +29,8 @@ class tarno_model_test_peer {
   auto& sig_lines() { return m.sig_lines; }
   auto& phys_comp_names() { return m.phys_comp_names; }
   auto& node_names() { return m.node_names; }
+  auto& ctrl_comp_names() { return m.ctrl_comp_names; }
+  auto& sig_line_names() { return m.sig_line_names; }
   auto& sig_line_keys() { return m.sig_line_keys; }
   auto& free_node_numbers() { return m.free_node_numbers; }
   auto& glob_vars() { return m.glob_vars; }

@@ -445,28 +445,29 @@ TEST_P(TarnoModelUpgradeFailure, LeavesTheCaseFilesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, TarnoModelUpgradeFailure,
-    ::testing::Values(injected{"directory at a backup name",
-                               [](tarno_model&, const std::string& dir) {
-                                 std::filesystem::create_directories(dir +
-                                                                     "pump_old_version.trx/inside");
-                               }},
-                      injected{"an item the rebuild refuses",
-                               [](tarno_model& m, const std::string&) {
-                                 m.get_component("P dup").set_convert2component("NOSUCH");
-                               }},
-                      injected{"a failing save",
-                               [](tarno_model& m, const std::string&) {
-                                 tarno_component* tank = nullptr;
-                                 for (tarno_component* component : m.get_all_components()) {
-                                   if (component->get_type_name() ==
-                                       "Multi species supplier tank") {
-                                     tank = component;
-                                   }
-                                 }
-                                 tank->get_property("Species names")
-                                     .get_table()
-                                     .set_string_column("Species name", {std::string(300, 'w')});
-                               }}),
+    ::testing::Values(
+        injected{"directory at a backup name",
+                 [](tarno_model&, const std::string& dir) {
+                   std::filesystem::create_directories(dir + "pump_old_version.trx/inside");
+                 }},
+        injected{"an item the rebuild refuses",
+                 [](tarno_model& m, const std::string&) {
+                   m.get_component("P dup").set_convert2component("NOSUCH");
+                 }},
+        injected{"a failing save",
+                 [](tarno_model& m, const std::string&) {
+                   tarno_component* tank = nullptr;
+                   for (tarno_component* component : m.get_all_components()) {
+                     if (component->get_type_name() == "Multi species supplier tank") {
+                       tank = component;
+                     }
+                   }
+                   // Past the setter, which refuses a text this wide: the save
+                   // refuses it all the same.
+                   tarno_table& species = tank->get_property("Species names").get_table();
+                   species.get_table_data("Species name")->string_data = {std::string(300, 'w')};
+                   species.set_modified(true);
+                 }}),
     [](const ::testing::TestParamInfo<injected>& info) {
       std::string name = info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');

@@ -10,6 +10,14 @@ namespace {
 
 using namespace keep_input;
 
+// A species name one character wider than the file's text cells, past the
+// setter that refuses it, as a native caller can put it: the save guards the
+// file all the same.
+void put_too_wide(tarno_table& species) {
+  species.get_table_data("Species name")->string_data = {std::string(61, 'w'), "sugar"};
+  species.set_modified(true);
+}
+
 struct disarm {
   ~disarm() { vobex_test_fail_call(0); }
 };
@@ -116,7 +124,8 @@ TEST_F(FailedSave, AnIOErrorAtAnyCallLeavesTheCaseAsItWasAndARetryCompletesIt) {
 }
 
 // A species name wider than its column refuses the save part-way; the writes
-// before it must not reach the file when the model is closed.
+// before it must not reach the file when the model is closed. The setter
+// refuses such a name, so it is put straight into the column.
 TEST_F(FailedSave, ARefusedSaveFollowedByClosingWritesNothing) {
   const std::string path = fresh_copy("refused.tri");
   const std::string before = file_bytes(path);
@@ -125,9 +134,7 @@ TEST_F(FailedSave, ARefusedSaveFollowedByClosingWritesNothing) {
     change(*model);
     for (tarno_component* component : model->get_all_components()) {
       if (component->contains_property("Species names")) {
-        component->get_property("Species names")
-            .get_table()
-            .set_string_column("Species name", {std::string(61, 'w')});
+        put_too_wide(component->get_property("Species names").get_table());
       }
     }
     EXPECT_THROW(model->save_model_input(), std::runtime_error);
@@ -179,7 +186,7 @@ class RefusedSave : public ::testing::Test {
       }
       tarno_component& tank = named(*model, "tank");
       for (int i = 0; i < refusals; ++i) {
-        species(tank, std::string(61, 'w'));
+        put_too_wide(tank.get_property("Species names").get_table());
         EXPECT_THROW(model->save_model_input(), std::runtime_error);
       }
       species(tank, name);
