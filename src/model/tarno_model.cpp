@@ -10,7 +10,6 @@
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
 #include "model/case_destruction.h"
-#include "model/case_life/case_claims.h"
 #include "model/case_life/held_case.h"
 #include "model/case_life/run_leftovers.h"
 #include "model/case_life/upgrade_scratch.h"
@@ -134,7 +133,7 @@ void tarno_model::check_case_path(const std::string& case_path) {
 std::string tarno_model::locate_case(const std::string& case_path) {
   // Fixed once: a relative path would follow the working directory, and a
   // link would be replaced by the upgrade's rename instead of its target.
-  std::string location = case_claims::canonical_case(case_path);
+  std::string location = held_case::location_of(case_path);
   if (!ends_with_case_extension(location)) {
     throw std::invalid_argument("Case file must end in .tri: " + case_path + " is " + location);
   }

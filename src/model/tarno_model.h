@@ -822,7 +822,7 @@ class tarno_model {
   case_write_batch* record_batch = nullptr;
   bool table_counts_pending = false;
 
-  // Files of a case. The model holds its case (case_claims) from the open of
+  // Files of a case. The model holds its case (held_case) from the open of
   // its input file until close or destruction; a second model of the process
   // on that case is refused. A damaged output file does not keep the case
   // from opening: its error is kept, and the results calls report it until

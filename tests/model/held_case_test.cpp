@@ -303,7 +303,8 @@ TEST_F(held_case_fixture, AReclaimWhoseLookFailsFailsClosedAndARetryTellsAgain) 
   if (!faults.loaded()) {
     GTEST_SKIP() << "the system-call shim is not preloaded";
   }
-  for (int mask : {SYSCALL_FAULTS_OPEN, SYSCALL_FAULTS_STAT, SYSCALL_FAULTS_READ}) {
+  for (int mask :
+       {SYSCALL_FAULTS_OPEN, SYSCALL_FAULTS_STAT, SYSCALL_FAULTS_READ, SYSCALL_FAULTS_CLOSE}) {
     for (bool another_writer : {false, true}) {
       for (bool lasting : {false, true}) {
         for (int n = 1; n <= 4; ++n) {
@@ -318,7 +319,8 @@ TEST_F(held_case_fixture, AReclaimWhoseLookFailsFailsClosedAndARetryTellsAgain) 
           faults.arm(mask, n, lasting);
           const std::string error = failure_of([&] { a->save_model_input(); });
           faults.disarm();
-          if (another_writer || lasting) {
+          // A failing close of what was only read loses nothing.
+          if (another_writer || (lasting && mask != SYSCALL_FAULTS_CLOSE)) {
             EXPECT_NE(error, "no error");
           }
           EXPECT_EQ(stored_comment(), another_writer        ? "by other"

@@ -37,6 +37,10 @@ bool only_program_groups_differ(const case_digest::group_digests& before,
 
 }  // namespace
 
+std::string held_case::location_of(const std::string& path) {
+  return case_claims::canonical_case(path);
+}
+
 void held_case::check_free(const std::string& path) const {
   case_claims::check_free(path, owner_);
 }

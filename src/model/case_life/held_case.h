@@ -22,6 +22,10 @@ class held_case {
   held_case(const held_case&) = delete;
   held_case& operator=(const held_case&) = delete;
 
+  // The case path in canonical form (links and dots resolved; the file
+  // need not exist): two spellings of one case name one case.
+  static std::string location_of(const std::string& path);
+
   // runtime_error "Case is open in another TarnoModel object: <path>" when
   // another model of the process holds the case; nothing changes then.
   void check_free(const std::string& path) const;
