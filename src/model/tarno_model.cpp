@@ -10,8 +10,7 @@
 #include "items/tarno_object_names.h"
 #include "items/tarno_type_tag.h"
 #include "model/case_destruction.h"
-#include "model/case_life/case_claims.h"
-#include "model/case_life/case_identity.h"
+#include "model/case_life/held_case.h"
 #include "model/case_life/run_leftovers.h"
 #include "model/case_life/upgrade_scratch.h"
 #include "model/keyword_list.h"
@@ -57,7 +56,7 @@ void release_unwritten(vobex_file& file) noexcept {
 }  // namespace
 
 tarno_model::tarno_model(const std::string& case_path, const std::string& bin_directory)
-    : type_tag(tarno_type_tag(_object_name)), case_file(std::make_unique<case_identity>()) {
+    : type_tag(tarno_type_tag(_object_name)), held(std::make_unique<held_case>(this)) {
   check_case_path(case_path);
   path_checks::refuse_nul(bin_directory, "Bin directory");
   bin_dir = with_trailing_slash(bin_directory);
@@ -77,7 +76,7 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
   } catch (...) {
     // No destructor runs for a failed construction: release the files here.
     close_quietly();
-    case_claims::release(this);
+    held->release();
     throw;
   }
 }
@@ -86,7 +85,7 @@ tarno_model::~tarno_model() {
   // A holder of this case (the engine) must not look it up once it is gone.
   case_destruction::notify(*this);
   close_quietly();
-  case_claims::release(this);
+  held->release();
 }
 
 void tarno_model::close_quietly() noexcept {
@@ -115,7 +114,7 @@ void tarno_model::abandon_case() noexcept {
   } catch (...) {
     // Only a file that refused to close twice keeps its items here.
   }
-  case_claims::release(this);
+  held->release();
 }
 
 void tarno_model::check_case_path(const std::string& case_path) {
@@ -134,7 +133,7 @@ void tarno_model::check_case_path(const std::string& case_path) {
 std::string tarno_model::locate_case(const std::string& case_path) {
   // Fixed once: a relative path would follow the working directory, and a
   // link would be replaced by the upgrade's rename instead of its target.
-  std::string location = case_claims::canonical_case(case_path);
+  std::string location = held_case::location_of(case_path);
   if (!ends_with_case_extension(location)) {
     throw std::invalid_argument("Case file must end in .tri: " + case_path + " is " + location);
   }
@@ -149,7 +148,7 @@ void tarno_model::initialize(std::string case_path) {
     return;
   }
   // Refused before anything is forgotten: the model keeps the case it holds.
-  case_claims::check_free(case_path, this);
+  held->check_free(case_path);
   const std::string location = locate_case(case_path);
   // A second load must not add to the first: close its files and forget its
   // items, indexes, settings and results.
@@ -162,7 +161,7 @@ void tarno_model::initialize(std::string case_path) {
   output_file = vobex_file(output_path);
   open_input_file();
   note_case_file();
-  case_replaced.clear();
+  held->forget_refusal();
 
   std::vector<int> counter(1);
   input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
@@ -236,7 +235,7 @@ void tarno_model::clear_case() {
 }
 
 void tarno_model::open_input_file() {
-  case_claims::claim(input_file.get_filename(), this);
+  held->claim(input_file.get_filename());
   // An upgrade killed part-way left its scratch copy of the case beside it.
   remove_abandoned_upgrades(input_file.get_filename());
   // So did a run or its program killed part-way, beside the output.
@@ -305,7 +304,7 @@ void tarno_model::close() {
   close_files();
   // Bound properties point into the cache.
   drop_results();
-  case_claims::release(this);
+  held->release();
 }
 
 void tarno_model::close_files() {

@@ -24,7 +24,7 @@ struct spec_arrays;
 struct spec_positions;
 class case_write_batch;
 class file_stamp;
-class case_identity;
+class held_case;
 class upgrade_scratch;
 
 // One case: a network held whole in memory, read from its input file (.tri)
@@ -844,7 +844,7 @@ class tarno_model {
   case_write_batch* record_batch = nullptr;
   bool table_counts_pending = false;
 
-  // Files of a case. The model holds its case (case_claims) from the open of
+  // Files of a case. The model holds its case (held_case) from the open of
   // its input file until close or destruction; a second model of the process
   // on that case is refused. A damaged output file does not keep the case
   // from opening: its error is kept, and the results calls report it until
@@ -866,7 +866,9 @@ class tarno_model {
   // programs' writes count as its own). Else the call is refused with the
   // file library's "replaced on disk" error and nothing changes; the refusal
   // stays until the case is read again (initialize, reload_input).
-  void reclaim_case();
+  // True when a copy of the file noted stands at the path (another inode):
+  // an input image held open must be read again.
+  bool reclaim_case();
   // reclaim_case, then the input file open as ready_input_file leaves it.
   void reclaim_input_file();
   // The file now at the case path is the one this model read or wrote.
@@ -893,10 +895,9 @@ class tarno_model {
   // place is only spelt out for the message.
   void check_stored_key(const spec_table& specs, int cell, int position);
   std::string output_error;
-  // The file at the case path that the model last read or wrote, and the
-  // refusal that stands while the path names another one.
-  std::unique_ptr<case_identity> case_file;
-  std::string case_replaced;
+  // Which file this model holds: its claim, the file it last read or wrote
+  // and the refusal that stands while the path names another one.
+  std::unique_ptr<held_case> held;
   // The highest key number this model's file held when it last read or saved
   // it (its counter or an item's key): keys numbered above it were made since
   // and this model stored them nowhere.

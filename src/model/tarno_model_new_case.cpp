@@ -9,7 +9,7 @@
 #include "definitions/mode_option_definitions.h"
 #include "definitions/tarno_definitions.h"
 #include "model/case_file_layout.h"
-#include "model/case_life/case_claims.h"
+#include "model/case_life/held_case.h"
 #include "model/case_life/template_copy.h"
 #include "model/tarno_model.h"
 
@@ -40,7 +40,7 @@ void tarno_model::remove_case_family(const std::string& case_path, bool with_inp
 std::string tarno_model::check_new_case(const std::string& case_path) {
   check_case_path(case_path);
   // Another model's case is not deleted under it.
-  case_claims::check_free(case_path, this);
+  held->check_free(case_path);
   // Checked before anything is deleted: a refused new case keeps the old one.
   const std::string template_path = definitions->get_directory() + "untitled.tri";
   if (!vobex_file::file_exists(template_path)) {

@@ -1,10 +1,12 @@
 // Computation runs: the steady and the transient program of the bin directory.
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "file_access/vobex_exception.h"
 #include "model/case_life/file_stamp.h"
+#include "model/case_life/held_case.h"
 #include "model/case_life/run_leftovers.h"
 #include "model/tarno_model.h"
 
@@ -48,14 +50,24 @@ void tarno_model::run_program(const std::string& program_name) {
   remove_abandoned_run_files(output_file.get_filename());
   // Taken with the output closed, before the program can touch it.
   const file_stamp before(output_file.get_filename());
-  // What the program writes into the case is this model's own.
+  // What the program writes into the case is this model's own; what another
+  // writer saved meanwhile is not, nor the output computed from the input
+  // it replaced.
+  const held_case::program_run run = held->start_run(input_file.get_filename());
   try {
     start_program(program_name);
   } catch (...) {
-    note_case_file();
+    held->end_run(run, input_file.get_filename());
     throw;
   }
-  note_case_file();
+  try {
+    held->end_run(run, input_file.get_filename());
+  } catch (const vobex_exception&) {
+    if (before.written()) {
+      std::remove(output_file.get_filename().c_str());
+    }
+    throw;
+  }
   reopen_case_files(before);
 }
 

@@ -13,45 +13,28 @@
 
 #include "file_access/vobex_exception.h"
 #include "model/case_file_io.h"
-#include "model/case_life/case_claims.h"
-#include "model/case_life/case_identity.h"
+#include "model/case_life/held_case.h"
 #include "model/tarno_model.h"
 
-namespace {
-
-// The text of the file library's own refusal, so that both read alike.
-constexpr const char* replaced_text = "' was replaced on disk since it was read";
-
-std::string replaced_message(const std::string& path) {
-  return "Vobex exception on file: " + path + ", Error:file '" + case_claims::canonical_case(path) +
-         replaced_text + ": the changes are kept in memory and the new file is left as it is";
-}
-
-}  // namespace
-
 void tarno_model::refuse_replaced_case() {
-  if (case_replaced.empty()) {
-    case_replaced = replaced_message(input_file.get_filename());
-  }
-  throw vobex_exception(case_replaced);
+  held->refuse(input_file.get_filename());
 }
 
-void tarno_model::reclaim_case() {
-  const std::string& path = input_file.get_filename();
-  // Refused before the claim is taken: a refused model holds nothing.
-  case_claims::check_free(path, this);
-  if (!case_replaced.empty() || !case_file->still_names(path)) {
-    refuse_replaced_case();
-  }
-  case_claims::claim(path, this);
+bool tarno_model::reclaim_case() {
+  return held->reclaim(input_file.get_filename());
 }
 
 void tarno_model::reclaim_input_file() {
-  reclaim_case();
+  const bool copied = reclaim_case();
+  // A copy of the same bytes renamed over the path is the file read, but the
+  // open image is of the old inode, which the file library's write refuses.
+  if (copied && input_file.is_open()) {
+    input_file.close();
+  }
   const bool was_open = input_file.is_open();
   ready_input_file();
   // Replaced between the check and the open: the image is the other file's.
-  if (!was_open && !case_file->still_names(input_file.get_filename())) {
+  if (!was_open && !held->names_noted(input_file.get_filename())) {
     try {
       input_file.close();
     } catch (const vobex_exception&) {
@@ -62,23 +45,20 @@ void tarno_model::reclaim_input_file() {
 }
 
 void tarno_model::note_case_file() noexcept {
-  case_file->take(input_file.get_filename());
+  held->note(input_file.get_filename());
 }
 
 void tarno_model::note_failed_save() noexcept {
   try {
     throw;
   } catch (const vobex_exception& error) {
-    if (std::string(error.what()).find(replaced_text) != std::string::npos) {
-      case_replaced = error.what();
-    }
+    held->keep_refusal(error.what());
   } catch (...) {
   }
 }
 
 void tarno_model::reread_input_file() {
-  const bool another_file =
-      !case_replaced.empty() || !case_file->still_names(input_file.get_filename());
+  const bool another_file = held->refused() || !held->names_noted(input_file.get_filename());
   // An open image of a file replaced since is that file's: the one now at the
   // path is read instead, dropping whatever the old image held unwritten.
   if (input_file.is_open() && another_file) {
@@ -88,7 +68,7 @@ void tarno_model::reread_input_file() {
   }
   ready_input_file();
   note_case_file();
-  case_replaced.clear();
+  held->forget_refusal();
   if (another_file) {
     take_stored_counter();
   }

@@ -167,12 +167,27 @@ TEST_P(SaveUnderFailingCalls, LeavesTheCaseBeforeOrTheSavedOneAndTheModelKnowsWh
     }
     const bool saved = !failed;
     switch (next) {
-      case then::retry:
-        ASSERT_NO_THROW(model->save_model_input());
+      case then::retry: {
+        std::string refused;
+        try {
+          model->save_model_input();
+        } catch (const std::exception& error) {
+          refused = error.what();
+        }
+        if (saved && refused.find("reload_input or initialize") != std::string::npos) {
+          // Saved, but the saved file could not be noted: another writer's
+          // save could not be told from it, so the case is read again first.
+          ASSERT_NO_THROW(model->reload_input());
+          ASSERT_NO_THROW(model->save_model_input());
+          model.reset();
+          break;
+        }
+        ASSERT_EQ(refused, "");
         model.reset();
         ASSERT_TRUE(file_bytes(path) == (saved ? expected_twice : expected))
             << "the retry wrote another case than a clean save";
         break;
+      }
       case then::close:
         ASSERT_NO_THROW(model->close());
         [[fallthrough]];
