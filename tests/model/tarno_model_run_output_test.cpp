@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/syscall_faults/syscall_faults_control.h"
+#include "file_access/vobex_exception.h"
 #include "run_test_support.h"
 #include "tarno_model_test_support.h"
 
@@ -384,6 +385,78 @@ TEST_F(run_output_fixture, AProgramEndsWithTheProcessThatStartedIt) {
   model = std::make_unique<tarno_model>(case_path, bin);
   model->reload_output();
   EXPECT_EQ(bytes_of(output), fresh);
+}
+
+// Every call of a run over an unchanged case that sets its output aside, puts
+// it back or drops it fails in turn, once and from it on. Whatever fails, an
+// output of the case stands at the output path once the case is opened again
+// (the one from before the run, or the run's own: the same bytes), nothing the
+// run made is left beside it, and the run made again succeeds.
+TEST_F(run_output_fixture, EveryFailedCallOfARunLeavesAnOutputOfTheCase) {
+  constexpr int mask = SYSCALL_FAULTS_OPEN | SYSCALL_FAULTS_WRITE | SYSCALL_FAULTS_SYNC |
+                       SYSCALL_FAULTS_RENAME | SYSCALL_FAULTS_UNLINK | SYSCALL_FAULTS_CHMOD;
+  build_and_run(false);
+  const std::string before = bytes_of(output);
+  faults.count(mask);
+  ASSERT_EQ(run_error(false), "no error");
+  const int calls = faults.counted();
+  faults.disarm();
+  ASSERT_GT(calls, 10);
+  for (bool lasting : {false, true}) {
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n) + (lasting ? " and on" : ""));
+      faults.arm(mask, n, lasting);
+      const std::string error = run_error(false);
+      const std::string failed = faults.call_name(n);
+      faults.disarm();
+      SCOPED_TRACE(failed + ": " + error);
+      model.reset();
+      model = std::make_unique<tarno_model>(case_path, bin);
+      EXPECT_TRUE(bytes_of(output) == before);
+      EXPECT_EQ(entries(), (std::vector<std::string>{"net.tri", "net.tro"}));
+      EXPECT_EQ(run_error(false), "no error");
+      EXPECT_EQ(model->get_tarno_version(), "lomar.exe stand-in 1.0.0");
+    }
+  }
+}
+
+// A save whose removal of the output fails (the system call, once and from it
+// on) is refused before it writes the case: the output still belongs to the
+// case on disk and stays readable. Once the removal works the same save goes
+// through and leaves no output, also for a fresh model.
+TEST_F(run_output_fixture, ASaveThatCannotRemoveTheOutputWritesNothing) {
+  for (bool lasting : {false, true}) {
+    SCOPED_TRACE(lasting ? "lasting" : "once");
+    build_and_run(false);
+    const std::string input = bytes_of(case_path);
+    const std::string results = bytes_of(output);
+    model->get_component(pipe_name).get_property("Length").set_scalar(250.0F);
+    faults.arm(SYSCALL_FAULTS_UNLINK, 1, lasting, EIO);
+    for (int attempt = 0; attempt < (lasting ? 2 : 1); ++attempt) {
+      try {
+        model->save_model_input();
+        ADD_FAILURE() << "the save went through over the output";
+      } catch (const vobex_exception& error) {
+        EXPECT_TRUE(
+            std::string(error.what())
+                .starts_with("Error: " + output + " cannot be removed (Input/output error)"))
+            << error.what();
+      }
+    }
+    faults.disarm();
+    EXPECT_TRUE(bytes_of(case_path) == input);
+    EXPECT_TRUE(bytes_of(output) == results);
+    EXPECT_TRUE(model->is_modified());
+    model->reload_output();
+    model->save_model_input();
+    EXPECT_FALSE(fs::exists(output));
+    model.reset();
+    model = std::make_unique<tarno_model>(case_path, bin);
+    EXPECT_EQ(model->get_component(pipe_name).get_property("Length").get_scalar_float(), 250.0F);
+    EXPECT_THROW(model->reload_output(), std::runtime_error);
+    model.reset();
+    fs::remove(case_path);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ void remove_abandoned_copies(const split_path& at) noexcept {
   const std::string prefix = scratch_prefix(at.name);
   while (const dirent* entry = readdir(listing)) {
     const pid_t pid = pid_names::counted_pid(entry->d_name, prefix);
-    if (pid != 0 && pid != getpid() && !pid_names::is_alive(pid)) {
+    // This process's own count as gone too: a copy that failed and could not
+    // remove its scratch file never comes back to it.
+    if (pid != 0 && (pid == getpid() || !pid_names::is_alive(pid))) {
       unlinkat(dirfd(listing), entry->d_name, 0);
     }
   }

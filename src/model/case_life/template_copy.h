@@ -12,7 +12,7 @@ namespace template_copy {
 // beside case_path, ".<case file name>.new-<pid>-<n>", and only then put into
 // place, so that a process killed meanwhile leaves no case rather than a
 // partial one (its scratch file goes at the next copy to that path once its
-// pid is no live process). False, with nothing changed, when an entry already
+// pid is no live process or this process's own). False, with nothing changed, when an entry already
 // stands at case_path (a file, a link even when dangling), also one that
 // appeared during the copy: a case is never written over. Any other failure
 // throws tarno_text_exception naming both paths, with the scratch file gone.
