@@ -12,6 +12,7 @@
 
 #include "chain_case.h"
 #include "model/case_life/file_stamp.h"
+#include "model/case_life/run_output.h"
 #include "model/tarno_model.h"
 
 // Reaches the run's private steps.
@@ -22,17 +23,27 @@ class tarno_model_test_peer {
     tarno_model::run_process(program, arguments);
   }
   void release() { m.release_case_files(); }
-  // The stamp of the output goes with the start, as in a run.
+  // The output set aside and its stamp go with the start, as in a run.
   void start(const std::string& program) {
+    previous = std::make_unique<previous_output>(m.output_file.get_filename());
     stamp = std::make_unique<file_stamp>(m.output_file.get_filename());
     m.start_program(program);
   }
-  void reopen() { m.reopen_case_files(*stamp); }
+  void reopen() {
+    const bool written = stamp->written();
+    if (written) {
+      previous->drop();
+    } else {
+      previous->put_back();
+    }
+    m.reopen_case_files(written);
+  }
   void indices() { m.reload_component_indices(); }
   void messages() { m.load_run_messages(); }
 
  private:
   tarno_model& m;
+  std::unique_ptr<previous_output> previous;
   std::unique_ptr<file_stamp> stamp;
 };
 

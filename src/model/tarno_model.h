@@ -23,7 +23,6 @@ class spec_table;
 struct spec_arrays;
 struct spec_positions;
 class case_write_batch;
-class file_stamp;
 class held_case;
 class upgrade_scratch;
 
@@ -259,10 +258,13 @@ class tarno_model {
 
   // Saving the case input: writes what changed in memory into the input file
   // and flushes it, so that the case is on disk when the call returns. The
-  // output file is closed and deleted first. All or nothing: a failure drops
-  // every write of the save from the file's image and puts back the flags,
-  // keys and cells the save changed in memory, so the case on disk is the one
-  // before and a later save writes everything again. A counter at INT_MAX is
+  // output file is closed and deleted first, with any output a run set aside;
+  // one that cannot be deleted (another user's in a sticky directory) fails
+  // the save with vobex_exception naming it, before the input is written and
+  // with memory unchanged. All or nothing: a failure drops every write of the
+  // save from the file's image and puts back the flags, keys and cells the
+  // save changed in memory, so the case on disk is the one before and a later
+  // save writes everything again. A counter at INT_MAX is
   // refused before anything is written.
   void save_model_input();
 
@@ -411,11 +413,12 @@ class tarno_model {
   // and opens the output that the program wrote. An output it did not write
   // (none, or the one it found, untouched) is the failure of a missing output:
   // vobex_exception "Error: <output path> does not exist", input open, output
-  // closed.
+  // closed, and at the output path the output from before the run, or none
+  // when there was none.
   void run_program(const std::string& program_name);
   void start_program(const std::string& program_name);
-  // before: the output path as it was when the program started.
-  void reopen_case_files(const file_stamp& before);
+  // written: the program wrote the file at the output path.
+  void reopen_case_files(bool written);
   void refuse_after_steady_errors();
   // Messages of a newly opened output file: every component's and node's
   // old messages go, then both groups are read.

@@ -39,8 +39,10 @@ void tarno_model::remove_case_family(const std::string& case_path, bool with_inp
 
 std::string tarno_model::check_new_case(const std::string& case_path) {
   check_case_path(case_path);
-  // Another model's case is not deleted under it.
+  // Another model's case is not deleted under it, nor a case file its user
+  // made read-only, which every other write refuses too.
   held->check_free(case_path);
+  vobex_file::check_writable(case_path);
   // Checked before anything is deleted: a refused new case keeps the old one.
   const std::string template_path = definitions->get_directory() + "untitled.tri";
   if (!vobex_file::file_exists(template_path)) {

@@ -8,6 +8,7 @@
 #include "model/case_life/file_stamp.h"
 #include "model/case_life/held_case.h"
 #include "model/case_life/run_leftovers.h"
+#include "model/case_life/run_output.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -46,37 +47,54 @@ void tarno_model::start_program(const std::string& program_name) {
 }
 
 void tarno_model::run_program(const std::string& program_name) {
-  // A program killed while writing left its partial output behind.
-  remove_abandoned_run_files(output_file.get_filename());
-  // Taken with the output closed, before the program can touch it.
-  const file_stamp before(output_file.get_filename());
+  const std::string output = output_file.get_filename();
+  // A run or program killed part-way left its work beside the output, and
+  // maybe the output it had set aside.
+  remove_abandoned_run_files(output);
+  // Set aside, not touched: whatever happens to this process, the output
+  // found keeps its times; the program finds a copy in its place.
+  previous_output previous(output);
+  // Taken before the program can touch the path.
+  const file_stamp before(output);
   // What the program writes into the case is this model's own; what another
   // writer saved meanwhile is not, nor the output computed from the input
   // it replaced.
   const held_case::program_run run = held->start_run(input_file.get_filename());
+  std::exception_ptr failed;
   try {
     start_program(program_name);
   } catch (...) {
-    held->end_run(run, input_file.get_filename());
-    throw;
+    failed = std::current_exception();
   }
+  // Judged once: what is put back may carry any time.
+  const bool written = before.written();
   try {
     held->end_run(run, input_file.get_filename());
   } catch (const vobex_exception&) {
-    if (before.written()) {
-      std::remove(output_file.get_filename().c_str());
+    // Neither output belongs to the input now at the case path.
+    if (written) {
+      std::remove(output.c_str());
     }
+    previous.drop();
     throw;
   }
-  reopen_case_files(before);
+  if (written) {
+    previous.drop();
+  } else {
+    previous.put_back();
+  }
+  if (failed) {
+    std::rethrow_exception(failed);
+  }
+  reopen_case_files(written);
 }
 
-void tarno_model::reopen_case_files(const file_stamp& before) {
+void tarno_model::reopen_case_files(bool written) {
   input_file.open('u');
   // A program may end well and write nothing, or put an older output back;
   // the output it found (the steady one, for the transient program) must
   // not pass for its own. The kept error of that file, if any, still holds.
-  if (!before.written()) {
+  if (!written) {
     throw vobex_exception("Error: " + output_file.get_filename() + " does not exist");
   }
   // This open's outcome replaces what was kept about the file before.

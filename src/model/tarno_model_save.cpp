@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "model/case_file_io.h"
+#include "model/case_life/run_output.h"
 #include "model/tarno_model.h"
 #include "model/tarno_model_save_state.h"
 
@@ -41,7 +42,9 @@ void tarno_model::save_model_input() {
   if (output_file.is_open()) {
     output_file.close();
   }
-  std::remove(output_file.get_filename().c_str());
+  // An output that stays (another user's in a shared sticky directory) would
+  // pass for the results of the input saved now: the save stops first.
+  run_output::remove_outputs(output_file.get_filename());
   // Gone with the file it was about.
   output_error.clear();
   if (!initialised) {

@@ -263,4 +263,50 @@ const fault upgrade_faults_tried[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, UpgradeReopenUnderFailingCalls,
                          ::testing::ValuesIn(upgrade_faults_tried), fault_name);
 
+// A new case made while the calls fail, each in turn, once and from it on: at
+// the case path there is afterwards no case or a whole one that opens with the
+// template's items, and no scratch copy is left once a new case is made there
+// again.
+TEST(NewCaseUnderFailingCalls, LeavesNoCaseOrAWholeOne) {
+  syscall_faults::control faults;
+  ASSERT_TRUE(faults.loaded()) << "run with libsyscall_faults.so in LD_PRELOAD (ctest sets it)";
+  temp_case_dir dir;
+  const std::string holder = dir.path() + "holder.tri";
+  const std::string made = dir.path() + "made.tri";
+  std::multiset<std::string> template_items;
+  {
+    tarno_model model(holder, bin_dir);
+    model.save_model_input();
+    faults.count();
+    model.new_tarno_case(made);
+    faults.disarm();
+    template_items = items_of(model);
+  }
+  const std::vector<std::string> names = call_names(faults);
+  const int calls = faults.counted();
+  ASSERT_GT(calls, 10);
+  for (bool lasting : {false, true}) {
+    for (int n = 1; n <= calls; ++n) {
+      const fault row{lasting, 0, ""};
+      SCOPED_TRACE(trial(row, n, names));
+      fs::remove(made);
+      {
+        tarno_model model(holder, bin_dir);
+        faults.arm(SYSCALL_FAULTS_ALL, n, lasting, 0);
+        try {
+          model.new_tarno_case(made);
+        } catch (const std::exception&) {
+        }
+        faults.disarm();
+      }
+      if (fs::exists(fs::symlink_status(made))) {
+        tarno_model opened(made, bin_dir);
+        EXPECT_EQ(items_of(opened), template_items);
+      }
+      tarno_model(holder, bin_dir).new_tarno_case(made);
+      EXPECT_EQ(entries_of(dir.path()), (std::set<std::string>{"holder.tri", "made.tri"}));
+    }
+  }
+}
+
 }  // namespace

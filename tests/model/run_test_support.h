@@ -29,6 +29,18 @@ inline void write_program(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
+// Whether the process pid has ended: gone, or a zombie that no one reaps
+// (a container's first process may not).
+inline bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) {
+    return true;
+  }
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
 }  // namespace run_test
 
 #endif  // TARNO_TESTS_MODEL_RUN_TEST_SUPPORT_H_

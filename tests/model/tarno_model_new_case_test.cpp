@@ -2,10 +2,17 @@
 // belongs to the old case's file reaches the new one.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tarno_model_test_support.h"
 
@@ -131,6 +138,63 @@ TEST(TarnoModelNewCase, AnOpenMakesNoNewCaseOverALinkThatNamesNothing) {
   tarno_model opened(link, TARNO_BIN_DIR);
   ASSERT_EQ(opened.get_all_nodes().size(), 1U);
   EXPECT_EQ(opened.get_all_nodes().front()->get_comment(), "linked");
+}
+
+// A process killed while it copies the template (here by the file size limit,
+// below the template's size) leaves no case at the path, never a partial one
+// that every later open would refuse: the next open makes the case whole, and
+// the killed process's scratch copy goes.
+TEST(TarnoModelNewCase, ACopyKilledPartWayLeavesNoCase) {
+  const std::string template_path = std::string(TARNO_BIN_DIR) + "untitled.tri";
+  const rlimit size_limit{static_cast<rlim_t>(std::filesystem::file_size(template_path) / 2),
+                          RLIM_INFINITY};
+  for (bool renewed : {false, true}) {
+    SCOPED_TRACE(renewed ? "new_tarno_case" : "an open of a missing case");
+    temp_case_dir dir;
+    const std::string path = dir.path() + "net.tri";
+    const std::string other = dir.path() + "other.tri";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      try {
+        if (renewed) {
+          // Saved: its close has nothing left to write under the limit.
+          tarno_model model(other, TARNO_BIN_DIR);
+          model.save_model_input();
+          setrlimit(RLIMIT_FSIZE, &size_limit);
+          model.new_tarno_case(path);
+        } else {
+          setrlimit(RLIMIT_FSIZE, &size_limit);
+          tarno_model model(path, TARNO_BIN_DIR);
+        }
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)))
+        << "a partial case is left";
+    {
+      tarno_model model(path, TARNO_BIN_DIR);
+      model.add_node("Hydraulic node", {1, 2});
+      model.save_model_input();
+    }
+    tarno_model reopened(path, TARNO_BIN_DIR);
+    EXPECT_EQ(reopened.get_all_nodes().size(), 1U);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = renewed
+                                                  ? std::vector<std::string>{"net.tri", "other.tri"}
+                                                  : std::vector<std::string>{"net.tri"};
+    EXPECT_EQ(names, expected);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A case file its owner made read-only (mode 0444) in a directory the user may
 // write: it opens and reads, and every write of it (save, runs, the engine's
-// attach, the upgrade, the file library's own write) is refused and changes
-// nothing, until it is made writable again.
+// attach, the upgrade, a new case made over it, the file library's own write)
+// is refused and changes nothing, until it is made writable again.
 //
 // Root may write any file, so the case is used by another user: as root the
 // test runs its work in a child process that drops to "nobody".
@@ -99,6 +99,8 @@ std::string read_only_case_scenario(const std::string& bin, const std::string& d
       "engine attach", [&] { tarno_engine::get_instance()->initialize_engine(model); }, path, dir);
   f.expect_refused(
       "upgrade", [&] { model.upgrade_model(); }, path, dir);
+  f.expect_refused(
+      "new case over it", [&] { model.new_tarno_case(path); }, path, dir);
   // Called again, refused again; the edit stays in memory.
   f.expect_refused(
       "save again", [&] { model.save_model_input(); }, path, dir);

@@ -3,7 +3,11 @@ reads them: output times, series and extremes of a pipe (element points
 included) and of a node, messages, the version text, reloads, and results
 bound item by item."""
 import contextlib
+import multiprocessing
 import os
+import shutil
+import signal
+import time
 
 import pytest
 
@@ -220,3 +224,72 @@ def test_a_run_whose_program_writes_nothing_fails_and_the_case_runs_again(run_ca
     case.run_unsteady()
     assert len(case.get_time_steps()) > 1
     assert case.get_tarno_version() == "unlomar.exe stand-in 1.0.0"
+
+
+def _sweep_worker(case_path, bin_dir):
+    case = pytarno.TarnoModel(case_path, bin_dir)
+    case.run_unsteady()
+
+
+def _has_ended(pid):
+    # A zombie that no one reaps (a container's first process may not) has ended too.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (FileNotFoundError, IndexError):
+        return True
+
+
+def _wait_until(condition, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while not condition() and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return condition()
+
+
+def test_a_terminated_sweep_worker_takes_its_program_along(tmp_path, bin_dir):
+    """A worker of a parameter sweep terminated during run_unsteady (as a
+    process pool's terminate does) leaves no program behind that would put
+    its output over the one of the variant's next run."""
+    own_bin = tmp_path / "bin"
+    own_bin.mkdir()
+    for name in ("tarnodef.dat", "untitled.tri", "lomar.exe", "unlomar.exe"):
+        shutil.copy(os.path.join(bin_dir, name), own_bin / name)
+    case_path = str(tmp_path / "net.tri")
+    variant = RunCase(pytarno.TarnoModel(case_path, str(own_bin) + "/"))
+    variant.transient()
+    variant.case.run_unsteady()
+    del variant
+    stale = tmp_path / "stale.tro"
+    shutil.copy(tmp_path / "net.tro", stale)
+    pid_file, go = tmp_path / "program.pid", tmp_path / "go"
+    program = own_bin / "unlomar.exe"
+    program.unlink()
+    program.write_text(f'#!/bin/sh\necho $$ > "{pid_file}.x" && mv "{pid_file}.x" "{pid_file}"\n'
+                       f'while [ ! -e "{go}" ]; do sleep 0.05; done\nmv "{stale}" "$2"\n')
+    program.chmod(0o755)
+    worker = multiprocessing.get_context("fork").Process(
+        target=_sweep_worker, args=(case_path, str(own_bin) + "/"))
+    worker.start()
+    assert _wait_until(pid_file.exists), "the program did not start"
+    started = int(pid_file.read_text())
+    worker.terminate()
+    worker.join()
+    assert worker.exitcode == -signal.SIGTERM
+    try:
+        assert _wait_until(lambda: _has_ended(started)), "the program outlived its run"
+    finally:
+        # A new file: a shell still reading the script must not read the program.
+        program.unlink()
+        shutil.copy(os.path.join(bin_dir, "unlomar.exe"), program)
+        case = pytarno.TarnoModel(case_path, str(own_bin) + "/")
+        case.get_component("P 1").get_property("Inner diameter").set_scalar(0.6)
+        case.run_unsteady()
+        fresh = (tmp_path / "net.tro").read_bytes()
+        go.write_text("go\n")
+        _wait_until(lambda: _has_ended(started))
+    assert (tmp_path / "net.tro").read_bytes() == fresh
+    del case
+    reopened = pytarno.TarnoModel(case_path, str(own_bin) + "/")
+    reopened.reload_output()
+    assert reopened.get_tarno_version() == "unlomar.exe stand-in 1.0.0"

@@ -272,6 +272,17 @@ void copy_mode(const Fd& temporary_fd, const std::string& path) {
     }
     fail_io("inspecting", path, errno);
   }
+  // A file of a shared group keeps it, or its other writers lose their write
+  // access; a group the process is not a member of (EPERM) stays the
+  // process's. Before the mode: a change of group may clear set-group-ID.
+  struct stat made;
+  if (fstat(temporary_fd.get(), &made) != 0) {
+    fail_io("inspecting the file replacing", path, errno);
+  }
+  if (made.st_gid != st.st_gid &&
+      fchown(temporary_fd.get(), static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
+    fail_io("setting the group of the file replacing", path, errno);
+  }
   if (fchmod(temporary_fd.get(), st.st_mode & 07777) != 0) {
     fail_io("setting the mode of the file replacing", path, errno);
   }

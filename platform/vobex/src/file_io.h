@@ -100,7 +100,8 @@ Fd create_temporary_beside(const std::string& path, std::string& temporary);
 // A missing file passes: it is written anew.
 void check_writable(const std::string& path);
 
-// Gives temporary the permission bits of path when path exists.
+// Gives temporary the group (where the process may set it) and the
+// permission bits of path when path exists.
 void copy_mode(const Fd& temporary_fd, const std::string& path);
 
 void sync_file(const Fd& fd, const std::string& path);

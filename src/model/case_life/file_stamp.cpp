@@ -49,18 +49,6 @@ file_stamp::file_stamp(const std::string& path) : path_(path) {
   }
 }
 
-file_stamp::~file_stamp() {
-  if (!changed_) {
-    return;
-  }
-  // Untouched since: it gets its own time back.
-  struct stat now {};
-  if (::fstat(descriptor_.get(), &now) == 0 && same_time(now.st_mtim, set_to_)) {
-    const timespec times[2] = {{0, UTIME_OMIT}, before_.st_mtim};
-    ::futimens(descriptor_.get(), times);
-  }
-}
-
 // The file system's clock, not the system's: a network file system's server
 // keeps its own, and every file system its own resolution.
 void file_stamp::read_clock() {
@@ -87,10 +75,8 @@ void file_stamp::set_back() {
   if (::futimens(descriptor_.get(), times) != 0 || ::fstat(descriptor_.get(), &now) != 0) {
     return;
   }
-  changed_ = true;
-  set_to_ = now.st_mtim;
   // A file system that cannot hold that time tells nothing apart by it.
-  set_back_ = before(set_to_, clock_);
+  set_back_ = before(now.st_mtim, clock_);
 }
 
 bool file_stamp::written() const {

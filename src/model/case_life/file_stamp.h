@@ -14,20 +14,20 @@
 // and sets the modification time of the file found at the path just before
 // that reading, so that whatever its clock's resolution, a write since leaves
 // a time at or after the reading and no write leaves one before it. A file
-// put back with older times does not count as written either. While the stamp
+// put back with older times does not count as written either. The file found
+// must be the caller's own to change (a run stamps the copy it put in place
+// of the output it set aside): its time is not given back. While the stamp
 // lives it holds the stamped file open (read only, not inherited by programs
 // started meanwhile), so that its inode cannot be reused for a file made in
-// its place; when it goes it gives that file its own modification time back
-// if nothing wrote it meanwhile.
+// its place.
 //
 // Where the clock cannot be read (no scratch file can be made beside the
-// path) or the time cannot be set (a file of another owner), the stamp falls
-// back to device, inode, size and times, which a rewrite in place within one
-// tick of the clock leaves equal.
+// path) or the time cannot be set, the stamp falls back to device, inode,
+// size and times, which a rewrite in place within one tick of the clock
+// leaves equal.
 class file_stamp {
  public:
   explicit file_stamp(const std::string& path);
-  ~file_stamp();
   file_stamp(const file_stamp&) = delete;
   file_stamp& operator=(const file_stamp&) = delete;
 
@@ -46,11 +46,8 @@ class file_stamp {
   // The file system's clock at the stamp, when it could be read.
   bool clock_read_ = false;
   timespec clock_{};
-  // The stamped file's time was changed, to set_to_; set_back_ when that
-  // lies before the clock reading.
-  bool changed_ = false;
+  // The stamped file's time was set to one before the clock reading.
   bool set_back_ = false;
-  timespec set_to_{};
 };
 
 #endif  // TARNO_MODEL_CASE_LIFE_FILE_STAMP_H_

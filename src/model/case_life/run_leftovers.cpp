@@ -10,6 +10,7 @@
 
 #include "model/case_life/file_descriptor.h"
 #include "model/case_life/pid_names.h"
+#include "model/case_life/run_output.h"
 
 namespace {
 
@@ -64,6 +65,18 @@ void remove_if_abandoned(int directory, std::string_view name, const std::string
   const pid_t run = counted_pid(name, run_clock_prefix(output_name));
   if (run != 0 && (run == getpid() || !pid_names::is_alive(run))) {
     unlinkat(directory, entry.c_str(), 0);
+    return;
+  }
+  const pid_t copier = counted_pid(name, run_output::copy_prefix(output_name));
+  if (copier != 0 && (copier == getpid() || !pid_names::is_alive(copier))) {
+    unlinkat(directory, entry.c_str(), 0);
+    return;
+  }
+  // The output as it was before the killed run: whatever its program left
+  // in its place is the work of a run that is gone.
+  const pid_t keeper = counted_pid(name, run_output::kept_prefix(output_name));
+  if (keeper != 0 && (keeper == getpid() || !pid_names::is_alive(keeper))) {
+    renameat(directory, entry.c_str(), directory, output_name.c_str());
   }
 }
 
