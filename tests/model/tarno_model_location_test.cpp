@@ -270,6 +270,7 @@ TEST_F(TarnoModelLocation, ARelativeBinDirectoryIsFoundAtTheOpen) {
   EXPECT_EQ(engine.get_value("P 1", "Length"), 120.0);
   engine.close_engine();
   EXPECT_EQ(label_of(*model), "here");
+  model.reset();
   EXPECT_EQ(label_here(), "here");
 }
 
