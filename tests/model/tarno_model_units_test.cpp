@@ -200,6 +200,8 @@ TEST_F(TarnoModelUnits, DimensionlessCaseWidePropertiesHaveTheFactorOne) {
     EXPECT_EQ(model.get_property("Transient mode").get_unit_factor(), 1.0F);
   };
   check(*model);
+  // A new case takes the defaults of the modes, not those of the template.
+  check(*std::make_unique<tarno_model>(dir.path() + "new.tri", TARNO_BIN_DIR));
   const std::string fresh_path = dir.copy_template("fresh.tri");
   {
     tarno_model fresh(fresh_path, TARNO_BIN_DIR);
