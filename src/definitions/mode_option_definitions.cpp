@@ -36,6 +36,8 @@ std::unordered_map<std::string, tarno_property> mode_option_definitions::get_def
     flag.set_group_index(row.bit);
     flag.set_tro_postfix("MAO");
     flag.settype();
+    // A flag has no dimension: it reads as it is.
+    flag.set_unit_factor(1.0F);
     flag.set_scalar(static_cast<float>(row.new_case_value));
   }
   return flags;

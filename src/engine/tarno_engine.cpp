@@ -9,6 +9,7 @@
 #include "items/tarno_type_tag.h"
 #include "model/case_destruction.h"
 #include "model/tarno_model.h"
+#include "model/time_step_check.h"
 #include "tarno_engine/trn_engine.h"
 
 tarno_engine* tarno_engine::_instance = nullptr;
@@ -96,6 +97,9 @@ void tarno_engine::initialize_engine(tarno_model& m) {
     throw std::runtime_error(
         "Other model associated with engine, please finalize that model first");
   }
+  // Refused before anything changes: the engine's clock would stand still
+  // and a loop up to the end time never end.
+  time_step_check::require_usable(m);
   // The attach saves the case: refused for a case file its user may not
   // write before a running engine is finalised.
   vobex_file::check_writable(m.get_case_location());

@@ -319,7 +319,8 @@ void tarno_property::set_value_from_template(
     set_scalar(text);
     return;
   }
-  std::optional<float> number = tarno_text_to_float(text);
+  // Only a number as a whole: "0,005" read as its prefix would set 0.
+  std::optional<float> number = tarno_whole_text_to_float(text);
   if (!number) {
     // The one recoverable template fault: reported and skipped.
     std::cout << "invalid stof argument" << std::flush;

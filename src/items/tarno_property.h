@@ -156,9 +156,10 @@ class tarno_property {
   // selected, 0 when the table lacks the dimension or the unit.
   void set_unit_factor(const unit_table& units, const unit_selection& selected);
   // Scalar kinds only, and only a non-empty value text: a choice takes the
-  // text, any other field reads it as a float (see tarno_text_to_float). A text
-  // that is no number writes "invalid stof argument" to standard output and
-  // changes nothing; out_of_range and set_scalar's error reach the caller.
+  // text, any other field reads it as one float (tarno_whole_text_to_float). A
+  // text that is not wholly a number ("abc", "0,005") writes "invalid stof
+  // argument" to standard output and changes nothing; out_of_range and
+  // set_scalar's error reach the caller.
   void set_value_from_template(const std::pair<const std::string, tarno_prop_template>& entry);
   // Takes the value (scalar, choice) or the shared table columns of a like
   // property; an unspecified source raises its "has no input yet".

@@ -15,4 +15,11 @@
 // "stof argument out of range"; subnormal results are returned as they are.
 std::optional<float> tarno_text_to_float(std::string_view text);
 
+// Reads text as one number, as tarno_text_to_float does, when that number is
+// all of it: only white space may stand before and after it. A text with
+// anything more ("0,005", "2,2e9", "12.5abc") is no number: nullopt, whatever
+// its first digits read. out_of_range as above for a whole number beyond the
+// float range.
+std::optional<float> tarno_whole_text_to_float(std::string_view text);
+
 #endif  // TARNO_ITEMS_TARNO_TEXT_TO_FLOAT_H_

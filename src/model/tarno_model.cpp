@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -34,6 +35,22 @@ std::string with_trailing_slash(const std::string& directory) {
   return directory + "/";
 }
 
+// The bin directory as it is found at the open, as the case is: absolute,
+// its links resolved, with its trailing '/'. The definitions are read from
+// it then, and the runs and the engine must find the programs beside them
+// whatever the working directory becomes.
+std::string locate_bin_directory(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::path located = std::filesystem::weakly_canonical(directory, error);
+  if (error) {
+    located = std::filesystem::absolute(directory, error).lexically_normal();
+  }
+  if (error) {
+    return directory;
+  }
+  return with_trailing_slash(located.string());
+}
+
 // A file whose close could not write it is released without its unwritten
 // changes: nobody is left to write them, and the file library would keep its
 // descriptor and image of the file for as long as the process lives.
@@ -59,10 +76,11 @@ tarno_model::tarno_model(const std::string& case_path, const std::string& bin_di
     : type_tag(tarno_type_tag(_object_name)), held(std::make_unique<held_case>(this)) {
   check_case_path(case_path);
   path_checks::refuse_nul(bin_directory, "Bin directory");
-  bin_dir = with_trailing_slash(bin_directory);
+  const std::string given_bin_dir = with_trailing_slash(bin_directory);
+  bin_dir = locate_bin_directory(given_bin_dir);
   if (!vobex_file::file_exists(bin_dir + "tarnodef.dat")) {
-    throw std::invalid_argument(
-        "Not a valid Tarno bin directory,  tarnodef.dat not found: " + bin_dir + "tarnodef.dat");
+    throw std::invalid_argument("Not a valid Tarno bin directory,  tarnodef.dat not found: " +
+                                given_bin_dir + "tarnodef.dat");
   }
   definitions = &tarno_definitions::get_instance();
   try {

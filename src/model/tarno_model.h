@@ -82,6 +82,9 @@ class tarno_model {
   bool is_modified();
   // The model's own flag only.
   void set_modified(bool flag) { modified = flag; }
+  // The bin directory as found at the open (absolute, links resolved, with
+  // its trailing '/'): the runs and the engine use it whatever the working
+  // directory becomes.
   std::string get_tarnobin() const { return bin_dir; }
   // The case path as last given to initialize (or the constructor).
   std::string get_case_path() const { return given_case_path; }

@@ -95,6 +95,9 @@ tarno_property new_variable(const std::string& description) {
   variable.set_tro_postfix("GLOV");
   variable.settype();
   variable.set_description(description);
+  // A variable without a dimension reads in its own unit; a real one with a
+  // dimension takes its unit's factor when it is read.
+  variable.set_unit_factor(1.0F);
   return variable;
 }
 

@@ -39,8 +39,9 @@ void tarno_model::re_calculate_hcs() {
   for (auto& [key, component] : phys_comps) {
     if (component.get_num_hcs() == 0)
       continue;
-    // A modified component is recalculated even when disused.
-    if (component.is_modified() || (!component.is_disused() && case_values_changed)) {
+    // Disused or not: a disused pipe's values and count must be those a
+    // reopen recalculates, or the case would reopen changed and read others.
+    if (component.is_modified() || case_values_changed) {
       component.recalculate_hcs(values);
     }
   }

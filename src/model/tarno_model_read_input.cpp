@@ -222,12 +222,10 @@ void tarno_model::read_phys_component_input() {
     // The count the programs read; one recalculated below that differs from
     // it makes the case changed until a save stores it.
     component.set_stored_num_elements(stored.elements[i]);
-    // As a case-wide change, the load leaves a disused pipe's count as
-    // stored: recalculating it here alone would make a case just saved
-    // reopen as changed.
-    if (component.is_pipe() && component.is_disused()) {
-      component.set_num_elements(stored.elements[i]);
-    } else if (component.is_pipe()) {
+    // Disused or not, a pipe's calculated specifications follow its input
+    // and the case-wide values, here as at a case-wide change and a save:
+    // they are not stored, so only that reads back what the save left.
+    if (component.is_pipe()) {
       component.recalculate_hcs(case_values);
       if (component.get_num_elements() == 0) {
         component.set_num_elements(stored.elements[i]);

@@ -10,6 +10,7 @@
 #include "model/case_life/run_leftovers.h"
 #include "model/case_life/run_output.h"
 #include "model/tarno_model.h"
+#include "model/time_step_check.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ void tarno_model::run_unsteady() {
   if (get_property("Transient mode").get_scalar_float() != 1.0f) {
     throw std::runtime_error("Model is not set to transient mode");
   }
+  // Before anything runs: the program's clock would never reach the end.
+  time_step_check::require_usable(*this);
   reclaim_input_file();
   vobex_file::check_writable(input_file.get_filename());
   // A save deletes the output while the stored status stays 1: without an

@@ -35,6 +35,8 @@ tarno_property mode_property(const mode_option& row, bool on) {
   flag.set_group_index(row.bit);
   flag.set_tro_postfix("MAO");
   flag.settype();
+  // A flag has no dimension: it reads as it is.
+  flag.set_unit_factor(1.0F);
   flag.set_scalar(on ? 1.0F : 0.0F);
   // As read from the file: nothing to save.
   flag.set_modified(false);

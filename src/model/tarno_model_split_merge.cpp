@@ -617,6 +617,7 @@ void tarno_model::merge_pipes(tarno_component& first_pipe, tarno_component& seco
     connect(first, first.get_number_of_connnect_points() + 1, *sensor, 1);
     sensor->get_property(meas_location).set_scalar(junction_at);
   }
-  // Its calculated specifications follow at the next save, as for any edit.
-  first.fill_profile_table();
+  // Its calculated specifications read at once what the next save and a
+  // reopen give the joined pipe, disused or not (this fills the profile too).
+  first.recalculate_hcs(case_values);
 }

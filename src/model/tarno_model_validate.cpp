@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "model/tarno_model.h"
+#include "model/time_step_check.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ bool channel_fed(const tarno_component& component, int channel) {
          !component.get_node_records().empty();
 }
 
+// The engine's name of the case-wide item: no complete name (prefix, blank,
+// name) can be it.
+const std::string case_wide_item = "GENERAL";
+
 }  // namespace
 
 std::unordered_map<std::string, std::vector<std::string>> tarno_model::validate_model_input() {
@@ -66,6 +71,12 @@ std::unordered_map<std::string, std::vector<std::string>> tarno_model::validate_
   add_missing_inputs(phys_comps, mask, report);
   add_missing_inputs(ctrl_comps, mask, report);
   add_missing_inputs(nodes, mask, report);
+  // Every pipe's element count and the transient clock need it.
+  const char* time_step = time_step_check::variable;
+  if (!has_property(time_step) || !get_property(time_step).get_spec_status() ||
+      !time_step_check::usable(get_property(time_step).get_scalar_float())) {
+    report.emplace(case_wide_item, std::vector<std::string>{time_step});
+  }
   return report;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -663,6 +664,84 @@ TEST_F(TarnoEngine, DestroyingAnotherCaseKeepsTheAttachedOne) {
   EXPECT_GT(engine->get_value("P P1", "Head 1"), 0.0);
   net.destroy();
   EXPECT_EQ(tarno_engine_test_peer::model(*engine), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A case-wide time step that is not positive and finite would stop the
+// engine's clock: the attach refuses it, naming it, before it saves or
+// finalises anything, and attaches once it is mended.
+TEST_F(TarnoEngine, AttachRefusesATimeStepThatIsNotPositiveAndFinite) {
+  struct refused {
+    float time_step;
+    const char* text;
+  };
+  const refused cases[] = {{0.0F, "0"},
+                           {-0.01F, "-0.01"},
+                           {std::numeric_limits<float>::quiet_NaN(), "nan"},
+                           {std::numeric_limits<float>::infinity(), "inf"}};
+  tarno_property& time_step = net.model().get_property("Time step");
+  for (const refused& c : cases) {
+    SCOPED_TRACE(c.text);
+    time_step.set_scalar(c.time_step);
+    trn_test_clear_journal();
+    EXPECT_EQ(message_of([&] { attach(); }),
+              std::string("Time step must be positive and finite: ") + c.text);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(net.model().is_modified());
+    EXPECT_EQ(tarno_engine_test_peer::of(*engine), (flags{false, false, false, 0, 0}));
+  }
+  time_step.set_scalar(0.01F);
+  attach();
+  engine->run_steady();
+  engine->run_time_step();
+  // Refused while attached: the running computation stays as it was.
+  time_step.set_scalar(0.0F);
+  EXPECT_EQ(message_of([&] { attach(); }), "Time step must be positive and finite: 0");
+  EXPECT_EQ(tarno_engine_test_peer::of(*engine).step, 1);
+  EXPECT_NO_THROW(engine->run_time_step());
+}
+
+// The loop of the engine's documentation ends where the transient run ends:
+// the engine's time reaches the end time within the case's rounding, as the
+// last output time of the run does.
+TEST_F(TarnoEngine, ALoopToTheEndTimeEndsWhereTheTransientRunEnds) {
+  struct timing {
+    float start, end, time_step;
+    int steps;
+  };
+  const timing cases[] = {
+      {0.0F, 10.0F, 0.01F, 1000},
+      {1.0F, 1.05F, 0.01F, 5},
+      {0.0F, 0.3F, 0.1F, 3},
+      {0.0F, 1.0F, 0.25F, 4},
+  };
+  for (const timing& c : cases) {
+    SCOPED_TRACE(std::to_string(c.end) + " by " + std::to_string(c.time_step));
+    tarno_model& model = net.model();
+    model.get_property("Start time").set_scalar(c.start);
+    model.get_property("Simulation time").set_scalar(c.end);
+    model.get_property("Time step").set_scalar(c.time_step);
+    model.get_property("Output increment").set_scalar(1.0F);
+    model.switch_to_transient_mode();
+    model.run_unsteady();
+    const std::vector<float> times = model.get_time_steps();
+    ASSERT_FALSE(times.empty());
+    ASSERT_EQ(times.back(), c.end);
+
+    attach();
+    engine->run_steady();
+    int steps = 0;
+    while (engine->get_current_time() < engine->get_end_time() && steps < 10 * c.steps) {
+      engine->run_time_step();
+      ++steps;
+    }
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(static_cast<float>(engine->get_current_time()), times.back());
+    engine->close_engine();
+  }
 }
 
 }  // namespace

@@ -328,16 +328,20 @@ std::pair<const std::string, tarno_prop_template> entry(std::string value) {
 
 TEST(TarnoProperty, TemplateValuesAreReadAsFloats) {
   tarno_property p = make(HIS, 'R', 1.0F);
-  p.set_value_from_template(entry(" 12.5abc"));
+  p.set_value_from_template(entry(" 12.5 "));
   EXPECT_EQ(p.get_scalar_float(), 12.5F);
   EXPECT_TRUE(p.is_modified());
 
-  tarno_property letters = make(HIS, 'R', 1.0F);
-  testing::internal::CaptureStdout();
-  letters.set_value_from_template(entry("abc"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid stof argument");
-  EXPECT_EQ(letters.get_scalar_float(), 1.0F);
-  EXPECT_FALSE(letters.is_modified());
+  // A text that is not wholly a number is no number, whatever its first
+  // digits read: reported and skipped.
+  for (const char* text : {"abc", " 12.5abc", "0,005", "2,2e9"}) {
+    tarno_property skipped = make(HIS, 'R', 1.0F);
+    testing::internal::CaptureStdout();
+    skipped.set_value_from_template(entry(text));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid stof argument") << text;
+    EXPECT_EQ(skipped.get_scalar_float(), 1.0F) << text;
+    EXPECT_FALSE(skipped.is_modified()) << text;
+  }
 
   tarno_property huge = make(HIS, 'R', 1.0F);
   EXPECT_THROW(huge.set_value_from_template(entry("1e39")), std::out_of_range);

@@ -83,4 +83,40 @@ TEST(TarnoTextToFloat, OutOfRangeThrows) {
   EXPECT_EQ(*tarno_text_to_float("0e-99999"), 0.0F);  // an exact zero is no underflow
 }
 
+// Only a number that is the whole text, white space around it aside: a text
+// whose first digits alone read as a number is none.
+TEST(TarnoTextToFloat, AWholeNumberOrNone) {
+  struct whole_case {
+    std::string text;
+    std::optional<float> value;
+  };
+  const std::vector<whole_case> cases = {
+      {"12.5", 12.5F},
+      {" 12.5 ", 12.5F},
+      {"\t-7.25\r", -7.25F},
+      {"2.2e9", 2.2e9F},
+      {"0x1A", 26.0F},
+      {"inf", std::numeric_limits<float>::infinity()},
+      {"0,005", std::nullopt},
+      {"2,2e9", std::nullopt},
+      {" 12.5abc", std::nullopt},
+      {"1e", std::nullopt},
+      {"3.5.6", std::nullopt},
+      {"0x", std::nullopt},
+      {"1 2", std::nullopt},
+      {"nan(", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e99abc", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tarno_whole_text_to_float(c.text), c.value) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(*tarno_whole_text_to_float(" nan ")));
+  for (const std::string text : {"1e39", " -1e39 ", "1e-50"}) {
+    EXPECT_THROW(tarno_whole_text_to_float(text), std::out_of_range) << text;
+  }
+}
+
 }  // namespace

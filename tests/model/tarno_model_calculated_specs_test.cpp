@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,7 @@ class CalculatedSpecs : public ::testing::Test {
     model.connect(valve, 1, b);
     model.connect(valve, 2, c);
     pipe_name = pipe.get_complete_name_spec();
+    valve_name = valve.get_complete_name_spec();
     model.save_model_input();
     pipe_cell = pipe.get_comp_num();
   }
@@ -99,6 +101,7 @@ class CalculatedSpecs : public ::testing::Test {
   temp_case_dir dir;
   std::string base;
   std::string pipe_name;
+  std::string valve_name;
   int pipe_cell = 0;
 };
 
@@ -178,21 +181,49 @@ TEST_F(CalculatedSpecs, AStaleStoredCountIsStoredAgainBeforeARun) {
   }
 }
 
-// A disused pipe keeps its count through a case-wide change, and the load
-// keeps it as stored too: the case saved and run reopens unchanged. Used
-// again, the pipe takes the count of the case's values.
-TEST_F(CalculatedSpecs, ADisusedPipeKeepsItsStoredCountThroughACaseWideChangeAndAReopen) {
-  for (const case_wide_change& change : changes) {
+// Every calculated specification of a pipe by description, and its count.
+struct calculated_values {
+  std::map<std::string, float> specs;
+  int count = 0;
+  bool operator==(const calculated_values&) const = default;
+};
+
+calculated_values calculated_of(tarno_component& pipe) {
+  calculated_values values;
+  for (tarno_property* property : pipe.get_all_properties()) {
+    if (property->get_property_type() == HCS) {
+      values.specs[property->get_description()] = property->get_scalar_float();
+    }
+  }
+  values.count = pipe.get_num_elements();
+  return values;
+}
+
+// A disused pipe reads after a reopen what it read after the save: the
+// loader, a case-wide change and the save recalculate it by one rule, so
+// its count is stored as its values give it and the case reopens unchanged.
+// Used again, it keeps them.
+TEST_F(CalculatedSpecs, ADisusedPipeReadsAfterAReopenWhatItReadBeforeTheSave) {
+  const case_wide_change unchanged{"none", 0.0F, template_count};
+  std::vector<case_wide_change> all{unchanged};
+  all.insert(all.end(), std::begin(changes), std::end(changes));
+  for (const case_wide_change& change : all) {
     SCOPED_TRACE(name_of(change));
     const std::string path = fresh_copy("disused.tri");
+    calculated_values saved;
     {
       auto model = open(path);
       model->get_component(pipe_name).set_disused(true);
       model->save_model_input();
-      model->get_property(change.variable).set_scalar(change.value);
-      model->save_model_input();
-      EXPECT_EQ(model->get_component(pipe_name).get_num_elements(), template_count);
-      EXPECT_EQ(stored_count(path), template_count);
+      if (&change != &all.front()) {
+        model->get_property(change.variable).set_scalar(change.value);
+        model->save_model_input();
+      }
+      saved = calculated_of(model->get_component(pipe_name));
+      ASSERT_GT(saved.specs.at("Wave speed"), 0.0F);
+      EXPECT_EQ(saved.specs.at("Pipe element count"), static_cast<float>(change.count));
+      EXPECT_EQ(saved.count, change.count);
+      EXPECT_EQ(stored_count(path), change.count);
       EXPECT_FALSE(model->is_modified());
       EXPECT_NO_THROW(model->run_steady());
       EXPECT_FALSE(model->is_modified());
@@ -202,14 +233,64 @@ TEST_F(CalculatedSpecs, ADisusedPipeKeepsItsStoredCountThroughACaseWideChangeAnd
       EXPECT_FALSE(reopened->is_modified());
       tarno_component& pipe = reopened->get_component(pipe_name);
       EXPECT_TRUE(pipe.is_disused());
-      EXPECT_EQ(pipe.get_num_elements(), template_count);
+      EXPECT_EQ(calculated_of(pipe), saved);
+      // Nothing is left for the next save, and a recalculation changes none.
+      reopened->re_calculate_hcs();
+      EXPECT_EQ(calculated_of(pipe), saved);
       pipe.set_disused(false);
       reopened->save_model_input();
-      EXPECT_EQ(pipe.get_num_elements(), change.count);
+      EXPECT_EQ(calculated_of(pipe), saved);
       EXPECT_EQ(stored_count(path), change.count);
     }
     EXPECT_FALSE(open(path)->is_modified());
   }
+}
+
+// Two disused pipes merged: the joined pipe reads at once what the save and a
+// reopen give it.
+TEST_F(CalculatedSpecs, AMergeOfDisusedPipesReadsWhatTheSaveAndAReopenGive) {
+  const std::string path = fresh_copy("merge.tri");
+  std::string joined_name;
+  {
+    auto model = open(path);
+    tarno_component& first = model->get_component(pipe_name);
+    tarno_node& end = model->add_node("Hydraulic node", {300, 0});
+    tarno_node& middle = first.get_connected_node(2);
+    model->delete_component(model->get_component(valve_name));
+    tarno_component& second = model->add_component("Pipe", {150, 0});
+    model->connect(second, 1, middle);
+    model->connect(second, 2, end);
+    second.get_property("Length").set_scalar(300.0F);
+    second.get_property("Inner diameter").set_scalar(0.3F);
+    first.set_disused(true);
+    second.set_disused(true);
+    joined_name = first.get_complete_name_spec();
+    model->save_model_input();
+  }
+  calculated_values merged;
+  {
+    auto model = open(path);
+    ASSERT_FALSE(model->is_modified());
+    tarno_component& first = model->get_component(joined_name);
+    tarno_component* second = nullptr;
+    for (tarno_component* component : model->get_all_pipes()) {
+      if (component != &first) {
+        second = component;
+      }
+    }
+    ASSERT_NE(second, nullptr);
+    ASSERT_GT(first.get_property("Wave speed").get_scalar_float(), 0.0F);
+    ASSERT_GT(second->get_property("Wave speed").get_scalar_float(), 0.0F);
+    model->merge_pipes(first, *second, 1);
+    merged = calculated_of(first);
+    EXPECT_EQ(merged.specs.at("Wave speed"),
+              first.get_property("Specified wave speed").get_scalar_float());
+    model->save_model_input();
+    EXPECT_EQ(calculated_of(first), merged);
+  }
+  auto reopened = open(path);
+  EXPECT_FALSE(reopened->is_modified());
+  EXPECT_EQ(calculated_of(reopened->get_component(joined_name)), merged);
 }
 
 // A save after a case-wide change that fails at any call of the file library

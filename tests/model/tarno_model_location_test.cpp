@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tarno_engine.h"
 #include "old_case_support.h"
 #include "tarno_model_test_support.h"
 
@@ -232,6 +233,47 @@ TEST_F(TarnoModelLocation, AnUpgradeAfterAChangeOfTheWorkingDirectoryUpgradesThe
 
 // initialize is an open: the path it is given is looked up where the script
 // stands, and the case found there is the model's from then on.
+// The bin directory, given relative, is found at the open as the case is:
+// after a change of the working directory the runs start its programs and
+// the engine reads its definitions. Where the working directory holds a bin
+// directory of the same name, that one is not used (its programs fail).
+TEST_F(TarnoModelLocation, ARelativeBinDirectoryIsFoundAtTheOpen) {
+  make_cases();
+  for (const std::string& at : {here, there}) {
+    fs::create_directory(at + "bin");
+    for (const char* file : {"tarnodef.dat", "untitled.tri", "lomar.exe", "unlomar.exe"}) {
+      fs::copy_file(std::string(TARNO_BIN_DIR) + file, at + "bin/" + file);
+    }
+  }
+  for (const char* program : {"lomar.exe", "unlomar.exe"}) {
+    write_bytes(there + "bin/" + program, "#!/bin/sh\nexit 7\n");
+    fs::permissions(there + "bin/" + program, fs::perms::owner_all);
+  }
+  std::unique_ptr<tarno_model> model;
+  {
+    working_directory in(here);
+    model = std::make_unique<tarno_model>("net.tri", "bin");
+  }
+  const std::string located = fs::canonical(here + "bin").string() + "/";
+  EXPECT_EQ(model->get_tarnobin(), located);
+  working_directory in(there);
+  model->get_component("P 1").get_property("Length").set_scalar(120.0F);
+  EXPECT_NO_THROW(model->run_steady());
+  EXPECT_TRUE(has_results(*model));
+  model->switch_to_transient_mode();
+  EXPECT_NO_THROW(model->run_unsteady());
+  EXPECT_GT(model->get_time_steps().size(), 1U);
+
+  tarno_engine& engine = *tarno_engine::get_instance();
+  EXPECT_NO_THROW(engine.initialize_engine(*model));
+  EXPECT_NO_THROW(engine.run_steady());
+  EXPECT_EQ(engine.get_value("P 1", "Length"), 120.0);
+  engine.close_engine();
+  EXPECT_EQ(label_of(*model), "here");
+  model.reset();
+  EXPECT_EQ(label_here(), "here");
+}
+
 TEST_F(TarnoModelLocation, InitializeLooksItsPathUpAgain) {
   make_cases();
   std::unique_ptr<tarno_model> model = open_here();

@@ -107,12 +107,14 @@ TEST_F(TarnoModelModes, RecalculationTakesTheComponentsThatNeedIt) {
     std::string name;
     std::function<void()> change;
     int calls;
-    bool in_use_calculated;
+    bool unmodified_calculated;
   };
+  // A case-wide change takes a disused pipe too: its values are those a
+  // reopen of the saved case recalculates.
   const scenario scenarios[] = {
       {"nothing case-wide", [] {}, 2, false},
-      {"a variable", [&] { model->get_property("Time step").set_scalar(0.02F); }, 3, true},
-      {"the transient mode", [&] { model->switch_to_transient_mode(); }, 3, true},
+      {"a variable", [&] { model->get_property("Time step").set_scalar(0.02F); }, 4, true},
+      {"the transient mode", [&] { model->switch_to_transient_mode(); }, 4, true},
   };
   for (const auto& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -132,8 +134,8 @@ TEST_F(TarnoModelModes, RecalculationTakesTheComponentsThatNeedIt) {
     EXPECT_EQ(zentik_call_count(), s.calls);
     EXPECT_TRUE(calculated(modified));
     EXPECT_TRUE(calculated(modified_disused));
-    EXPECT_EQ(calculated(in_use), s.in_use_calculated);
-    EXPECT_FALSE(calculated(disused));
+    EXPECT_EQ(calculated(in_use), s.unmodified_calculated);
+    EXPECT_EQ(calculated(disused), s.unmodified_calculated);
   }
 }
 

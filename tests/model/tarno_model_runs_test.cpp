@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -248,6 +249,32 @@ TEST_F(run_fixture, TransientRunNeedsTransientModeAndNoSteadyErrors) {
   ask("lomar:message=W");
   EXPECT_EQ(run_error(true), "no error");
   EXPECT_EQ(pipe().get_message_type(), std::vector<char>{'W'});
+}
+
+// A time step that is not positive and finite is refused, naming it, before
+// anything is saved or run; mended, the same model runs.
+TEST_F(run_fixture, TransientRunRefusesATimeStepThatIsNotPositiveAndFinite) {
+  build();
+  model->switch_to_transient_mode();
+  model->save_model_input();
+  const std::string before = bytes_of(case_path);
+  tarno_property& time_step = model->get_property("Time step");
+  for (const float bad : {0.0F, -0.5F, std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    time_step.set_scalar(bad);
+    const std::string error = run_error(true);
+    EXPECT_EQ(error.rfind("Time step must be positive and finite: ", 0), 0U) << error;
+    EXPECT_EQ(bytes_of(case_path), before);
+    EXPECT_FALSE(fs::exists(dir.path() + "net.tro"));
+  }
+  time_step.set_scalar(0.02F);
+  EXPECT_EQ(run_error(true), "no error");
+  EXPECT_GT(model->get_time_steps().size(), 1U);
+  // Through a reopen in a fresh model: the refused value was never stored.
+  model.reset();
+  model = std::make_unique<tarno_model>(case_path, bin);
+  EXPECT_EQ(model->get_property("Time step").get_scalar_float(), 0.02F);
 }
 
 TEST_F(run_fixture, MessagesOfEachRunReplaceTheLastOnes) {

@@ -96,6 +96,29 @@ TEST_F(TarnoModelTemplates, AValueThatIsNoNumberIsSkipped) {
   EXPECT_TRUE(model->is_modified());
 }
 
+// A value that is only a number by its first digits ("0,005" with a decimal
+// comma) is reported and skipped as a text without a number is, never read as
+// that prefix: the case validates, saves and reopens with the values it had.
+TEST_F(TarnoModelTemplates, AValueThatIsNotWhollyANumberIsSkipped) {
+  const float time_step = value("Time step");
+  const float bulk_modulus = value("Bulk modulus");
+  testing::internal::CaptureStdout();
+  model->add_data_from_template_file(
+      write("Time step\t0,005\nBulk modulus\t2,2e9\nDensity\t 1000 \n"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid stof argumentinvalid stof argument");
+  EXPECT_EQ(value("Time step"), time_step);
+  EXPECT_EQ(value("Bulk modulus"), bulk_modulus);
+  EXPECT_FALSE(model->get_property("Time step").is_modified());
+  EXPECT_FALSE(model->get_property("Bulk modulus").is_modified());
+  EXPECT_EQ(value("Density"), 1000.0F);
+  EXPECT_TRUE(model->validate_model_input().empty());
+  model->save_model_input();
+  open();
+  EXPECT_EQ(value("Time step"), time_step);
+  EXPECT_EQ(value("Bulk modulus"), bulk_modulus);
+  EXPECT_EQ(value("Density"), 1000.0F);
+}
+
 TEST_F(TarnoModelTemplates, ANumberBeyondTheFloatRangeEndsTheCall) {
   EXPECT_THROW(model->add_data_from_template({{"Time step", {"1e99", {}}}}), std::out_of_range);
   EXPECT_EQ(value("Time step"), 0.01F);

@@ -178,6 +178,43 @@ TEST_F(TarnoModelUnits, FactorIsOneWithoutACurrentUnitAndZeroForAnUnknownUnit) {
   EXPECT_EQ(model->get_property("Time step").get_unit_factor(), 0.0166667F);
 }
 
+// A case-wide variable or a mode without a dimension reads in its own unit:
+// factor 1, in every unit group, through a save and a reopen.
+TEST_F(TarnoModelUnits, DimensionlessCaseWidePropertiesHaveTheFactorOne) {
+  auto check = [](tarno_model& model) {
+    tarno_model_test_peer of(model);
+    int checked = 0;
+    for (auto* properties : {&of.glob_vars(), &of.mode_options()}) {
+      for (auto& [description, property] : *properties) {
+        const std::string dimension = property.get_unit_dim();
+        if (dimension == "." || dimension.empty()) {
+          EXPECT_EQ(property.get_unit_factor(), 1.0F) << description;
+          ++checked;
+        }
+      }
+    }
+    // "Output increment", "Transient mode" and the other counts, choices,
+    // flags and the table.
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(model.get_property("Output increment").get_unit_factor(), 1.0F);
+    EXPECT_EQ(model.get_property("Transient mode").get_unit_factor(), 1.0F);
+  };
+  check(*model);
+  // A new case takes the defaults of the modes, not those of the template.
+  check(*std::make_unique<tarno_model>(dir.path() + "new.tri", TARNO_BIN_DIR));
+  const std::string fresh_path = dir.copy_template("fresh.tri");
+  {
+    tarno_model fresh(fresh_path, TARNO_BIN_DIR);
+    fresh.switch_to_unit_UK();
+    fresh.switch_to_transient_mode();
+    check(fresh);
+    fresh.save_model_input();
+  }
+  tarno_model reopened(fresh_path, TARNO_BIN_DIR);
+  check(reopened);
+  EXPECT_EQ(reopened.get_property("Gravitational acceleration").get_unit_factor(), 3.28084F);
+}
+
 TEST_F(TarnoModelUnits, UserUnitsFromTheFile) {
   model->switch_to_unit_SI();
   // A blank first name: the definitions' user group.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "tarno_model_edit_test_support.h"
 
@@ -39,6 +40,22 @@ TEST_F(TarnoModelValidate, ACompleteRingWithASensorOnANodeReportsNothing) {
   EXPECT_EQ(model->validate_model_input(), input_report{});
   // The node link stands for the sensor's input line.
   EXPECT_EQ(model->validate_connectivity(), point_report{});
+}
+
+// The case-wide time step, under the engine's name of the case-wide item:
+// reported when it is not positive and finite or has no value.
+TEST_F(TarnoModelValidate, ATimeStepThatIsNotPositiveAndFiniteIsReported) {
+  const input_report reported{{"GENERAL", {"Time step"}}};
+  tarno_property& time_step = model->get_property("Time step");
+  for (const float bad : {0.0F, -0.01F, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
+    time_step.set_scalar(bad);
+    EXPECT_EQ(model->validate_model_input(), reported) << bad;
+  }
+  time_step.set_spec_status(false);
+  EXPECT_EQ(model->validate_model_input(), reported);
+  time_step.set_scalar(0.01F);
+  EXPECT_EQ(model->validate_model_input(), input_report{});
 }
 
 TEST_F(TarnoModelValidate, OpenPointsChannelsAndEmptyNodes) {

@@ -106,9 +106,24 @@ int engine_session::unsteady_compute(int step) {
     return TRN_E_ARGUMENT;
   }
   recompute();
-  current_time_ += general_value(time_step) * (step - step_);
+  advance_clock(step - step_);
   step_ = step;
   return 0;
+}
+
+// The clock moves by the time step in force per step number. A time that
+// misses the end time only by the rounding of the case's 32-bit times is the
+// end time, as the last output time of a transient run is: 1,000 steps of
+// 0.01 then end at 10 and not just short of it.
+void engine_session::advance_clock(int steps) {
+  const double delta_t = general_value(time_step);
+  current_time_ += delta_t * steps;
+  const double end = general_value("Simulation time");
+  if (delta_t > 0.0 && std::isfinite(end) &&
+      std::fabs(end - current_time_) <=
+          flow_model::time_rounding(general_value("Start time"), end, delta_t) * delta_t) {
+    current_time_ = end;
+  }
 }
 
 int engine_session::unsteady_final() {

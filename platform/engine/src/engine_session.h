@@ -74,6 +74,9 @@ class engine_session {
   const double* held(int item, int quantity) const;
   // Recomputes from the inputs in force: sums of changed items, set outputs dropped.
   void recompute();
+  // Moves the current time on by steps time steps, onto the end time when
+  // it misses that only by the rounding of the case's times.
+  void advance_clock(int steps);
   double general_value(const char* name) const;
   // The case-wide time step, which must stay positive.
   bool is_time_step(int item, int quantity) const;

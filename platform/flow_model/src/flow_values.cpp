@@ -1,5 +1,6 @@
 #include "flow_model/flow_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace flow_model {
@@ -13,6 +14,12 @@ long step_at(const case_times& times, double time) {
     return 0;
   }
   return std::lround((time - times.start) / times.delta_t);
+}
+
+double time_rounding(double start, double end, double increment) {
+  const double quotient = (end - start) / increment;
+  const double rounding = 0x1p-22 * ((std::fabs(start) + std::fabs(end)) / increment + quotient);
+  return std::clamp(rounding, 1e-6, 0.5);
 }
 
 int value_count(const item& of, int q) {

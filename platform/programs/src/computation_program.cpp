@@ -142,16 +142,9 @@ switches read_switches(computation kind, const flow_model::saved_items& saved) {
 }
 
 // Output increments from the start to the end time, reaching a whole one
-// that the quotient misses only by the rounding of the case's times: they are
-// 32-bit floats, each within half a unit in the last place of the value
-// meant, so the quotient may fall short of a whole number by up to about
-// 2^-24 of (|start| + |end|) / increment + quotient. Where that reaches half
-// an increment the floats no longer tell the output times apart, and the
-// nearest one is taken.
+// that the quotient misses only by the rounding of the case's times.
 double output_increments(const flow_model::case_times& t, double increment) {
-  const double exact = (t.end - t.start) / increment;
-  const double rounding = 0x1p-22 * ((std::fabs(t.start) + std::fabs(t.end)) / increment + exact);
-  return exact + std::clamp(rounding, 1e-6, 0.5);
+  return (t.end - t.start) / increment + flow_model::time_rounding(t.start, t.end, increment);
 }
 
 std::vector<float> output_times(computation kind, const flow_model::case_times& t) {

@@ -17,6 +17,15 @@ double output_value(double input_sum, int ordinal, int point, int species, long 
 // The step of a time: round((time - start) / time step), 0 without a time step.
 long step_at(const case_times& times, double time);
 
+// How many increments a time reached by whole increments from start may miss
+// end by only through the rounding of the case's times: they are 32-bit
+// floats, each within half a unit in the last place of the value meant, so
+// the quotient (end - start) / increment may miss a whole number by up to
+// about 2^-24 of (|start| + |end|) / increment + the quotient. Taken as 2^-22
+// of that, at least 1e-6 and at most half an increment (where the floats no
+// longer tell the times apart). increment > 0.
+double time_rounding(double start, double end, double increment);
+
 // One value of quantity q of an item with its saved inputs at a time. point:
 // the element point for an output along a pipe (1 to element count + 1),
 // ignored otherwise. NaN for an input without a value.
