@@ -287,18 +287,6 @@ void tarno_model::require_output_file() const {
   }
 }
 
-void tarno_model::reload_input() {
-  tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
-  table_meta.clear();
-  reread_input_file();
-  load_table();
-  read_general_items();
-  read_phys_node_input();
-  read_phys_component_input();
-  read_ctrl_component_input();
-  reset_modified();
-}
-
 void tarno_model::close() {
   close_files();
   // Bound properties point into the cache.
