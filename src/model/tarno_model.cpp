@@ -175,7 +175,7 @@ void tarno_model::initialize(std::string case_path) {
   read_signal_lines();
   // A file may hold keys beyond its stored counter: those are stored too.
   saved_counter = std::max(next_seq_nr, highest_item_number());
-  reload_input();
+  read_input_pass();
   open_output_file();
   reset_modified();
   initialised = true;
@@ -285,6 +285,17 @@ void tarno_model::require_output_file() const {
   if (!output_error.empty()) {
     throw vobex_exception(output_error);
   }
+}
+
+void tarno_model::read_input_pass() {
+  tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
+  table_meta.clear();
+  load_table();
+  read_general_items();
+  read_phys_node_input();
+  read_phys_component_input();
+  read_ctrl_component_input();
+  reset_modified();
 }
 
 void tarno_model::close() {

@@ -857,9 +857,13 @@ class tarno_model {
   // would write over the file its image now holds, is refused too.
   void note_failed_save() noexcept;
   void refuse_replaced_case();
+  // The input of the items just created, read at an open: the storage index,
+  // the case-wide settings, the items' inputs; then the marks cleared.
+  void read_input_pass();
   // The input file open on the file now at the case path, read afresh when
-  // the open image is of a file replaced since. Returns whether the file is another than the one
-  // last read or written; notes nothing: the caller notes the file once it has read it whole.
+  // the open image is of a file replaced since. Returns whether that file is
+  // another than the one last read or written; notes nothing: the caller
+  // notes the file once it has read it whole.
   bool reread_input_file();
   // The case file read whole apart from the model (tarno_model_reload.cpp):
   // a model that claims nothing, reading through a read-only descriptor;

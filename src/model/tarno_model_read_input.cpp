@@ -195,10 +195,6 @@ void tarno_model::read_phys_component_input() {
 
   for (auto& [key, component] : phys_comps) {
     component.set_number_of_species(&species_count);
-    // Made here and never saved: it has no cell yet, and keeps its values.
-    if (component.is_new()) {
-      continue;
-    }
     const int position = position_of(index, key);
     if (position < 0) {
       throw std::invalid_argument(
@@ -327,9 +323,6 @@ void tarno_model::read_ctrl_component_input() {
   const spec_table specs(input_file, group, "cis", cells);
 
   for (auto& [key, component] : ctrl_comps) {
-    if (component.is_new()) {
-      continue;
-    }
     const int cell = component.get_comp_num() + 1;
     // A component made since the case was read has no stored cell; a cell
     // that holds another key is not this component's either.

@@ -110,11 +110,7 @@ tarno_model::tarno_model(const staged_read&, const tarno_model& live)
     read_control_comp();
     read_signal_lines();
     saved_counter = std::max(next_seq_nr, highest_item_number());
-    load_table();
-    read_general_items();
-    read_phys_node_input();
-    read_phys_component_input();
-    read_ctrl_component_input();
+    read_input_pass();
   } catch (...) {
     close_quietly();
     throw;
@@ -125,7 +121,8 @@ tarno_model::tarno_model(const staged_read&, const tarno_model& live)
 // checked in full before the first change.
 class tarno_model::reload_merge {
  public:
-  reload_merge(tarno_model& live, tarno_model& staged) : live_(live), staged_(staged) {
+  reload_merge(tarno_model& live, tarno_model& staged, bool another_file)
+      : live_(live), staged_(staged), another_file_(another_file) {
     plan(live.ctrl_comps, staged.ctrl_comps, live.free_ctrl_numbers, ctrl_);
     plan(live.phys_comps, staged.phys_comps, live.free_phys_numbers, phys_);
     plan(live.nodes, staged.nodes, live.free_node_numbers, nodes_);
@@ -139,6 +136,9 @@ class tarno_model::reload_merge {
 
   // Nothing here reads the file or checks anything the plan did not.
   void apply() {
+    if (another_file_) {
+      forget_unstored_deletions();
+    }
     rekey_new_items();
     remove_lines();
     remove_components(live_.ctrl_comps, ctrl_.gone, false);
@@ -154,6 +154,12 @@ class tarno_model::reload_merge {
     take_ctrl_inputs();
     connect_nodes();
     fill_sensor_lists();
+    if (another_file_) {
+      // Keys the other writer handed out are in the file: new keys start
+      // beyond them, as they would after an open of that file.
+      live_.next_seq_nr = std::max(live_.next_seq_nr, staged_.next_seq_nr);
+      live_.saved_counter = std::max(live_.saved_counter, staged_.saved_counter);
+    }
   }
 
  private:
@@ -341,7 +347,7 @@ class tarno_model::reload_merge {
   }
 
   // The staged objects move over whole; their links into the staged model
-  // are dropped and made again by the live readers and take_lines.
+  // are dropped and made again by connect_nodes and take_lines.
   void take_components(component_map& map, component_map& staged,
                        const std::vector<std::string>& added, bool physical) {
     for (const std::string& key : added) {
@@ -585,8 +591,19 @@ class tarno_model::reload_merge {
     }
   }
 
+  // Numbers of items made and deleted here since the last read or save were
+  // never stored: under the other's counter they may be its items' keys,
+  // whose cells the next save must not free.
+  void forget_unstored_deletions() {
+    for (auto* numbers : {&live_.free_phys_numbers, &live_.free_ctrl_numbers,
+                          &live_.free_node_numbers, &live_.free_line_numbers}) {
+      std::erase_if(*numbers, [this](int number) { return number > live_.saved_counter; });
+    }
+  }
+
   tarno_model& live_;
   tarno_model& staged_;
+  const bool another_file_;
   kind_plan lines_, ctrl_, phys_, nodes_;
   std::unordered_map<std::string, std::vector<std::pair<int, std::string>>> node_links_;
 };
@@ -594,20 +611,8 @@ class tarno_model::reload_merge {
 void tarno_model::reload_input() {
   const bool another_file = reread_input_file();
   tarno_model staged(staged_read{}, *this);
-  reload_merge merge(*this, staged);
+  reload_merge merge(*this, staged, another_file);
   merge.apply();
-  if (another_file) {
-    // Keys the other writer handed out are in the file: new keys start
-    // beyond them, as they would after an open of that file.
-    next_seq_nr = std::max(next_seq_nr, staged.next_seq_nr);
-    // Numbers of items made and deleted here since were never stored: under
-    // the other's counter they would free its items' cells.
-    for (auto* numbers :
-         {&free_phys_numbers, &free_ctrl_numbers, &free_node_numbers, &free_line_numbers}) {
-      std::erase_if(*numbers, [this](int number) { return number > saved_counter; });
-    }
-    saved_counter = std::max(saved_counter, staged.saved_counter);
-  }
   reset_read_items();
   // The file is this model's only now that all of it was read.
   note_case_file();
