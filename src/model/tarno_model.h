@@ -66,10 +66,11 @@ class tarno_model {
   // again), reopening it when closed: the input values of the items in
   // memory, the items another save added, and the removal of the unchanged
   // items it deleted. Items made here and never saved stay new, with their
-  // values. All or nothing: the file is read whole before the model changes,
-  // and a failure (a read, an item deleted there and changed here, a new
-  // item whose key or name the file holds) leaves the model as it was, a
-  // refused save still refused. Success lifts that refusal.
+  // values (one whose key the file holds takes the next free key). All or
+  // nothing: the file is read whole before the model changes, and a failure
+  // (a read, an item deleted there and changed here, a new item whose name
+  // the file holds) leaves the model as it was, a refused save still
+  // refused. Success lifts that refusal.
   void reload_input();
   // Closes the input, then the output file. A failed close throws
   // vobex_exception and stops there. Items and settings stay in memory.
