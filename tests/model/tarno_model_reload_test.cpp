@@ -277,6 +277,83 @@ TEST(TarnoModelReloadAlone, NewItemsSurviveAReloadAndTheNextSave) {
             node.get_key_as_string());
 }
 
+// The other's save adds a control valve on a node, a controller steering it
+// through a signal line and a sensor on P A feeding the controller: the
+// reload takes all of them, joined to this model's own objects, and the
+// save after it keeps them.
+TEST(TarnoModelReloadAlone, AnothersControlItemsAndLinesComeInJoined) {
+  temp_case_dir dir;
+  const std::string path = dir.path() + "net.tri";
+  make_case(path);
+  tarno_model a(path, TARNO_BIN_DIR);
+  tarno_component& mine = a.add_component("Pipe", {250, 0}, "N");
+  const std::string n3 = last_node(a);
+  a.close();
+  std::string valve_key, controller_key, sensor_key;
+  {
+    tarno_model other(path, TARNO_BIN_DIR);
+    tarno_component& valve = other.add_component("Control valve", {150, 10}, "V");
+    other.connect(valve, 1, other.get_node(n3));
+    tarno_component& controller = other.add_component("PID controller", {150, 50}, "C");
+    tarno_component& sensor = other.add_component("Sensor", {50, 50}, "S");
+    other.connect(controller, 1, valve, 3);
+    other.connect(other.get_component("P A"), 1, sensor, 1);
+    other.connect(sensor, 1, controller, 1);
+    valve_key = valve.get_key_as_string();
+    controller_key = controller.get_key_as_string();
+    sensor_key = sensor.get_key_as_string();
+    other.save_model_input();
+  }
+  a.reload_input();
+  tarno_model_test_peer peer(a);
+  tarno_component& valve = peer.phys_comps().at(valve_key);
+  tarno_component& controller = peer.ctrl_comps().at(controller_key);
+  ASSERT_EQ(peer.sig_lines().size(), 3U);
+  for (auto& [key, line] : peer.sig_lines()) {
+    for (tarno_component* end : {line.get_output_component(), line.get_input_component()}) {
+      ASSERT_NE(end, nullptr) << key;
+      EXPECT_TRUE(a.component_exists(*end) || peer.ctrl_comps().contains(end->get_key_as_string()))
+          << key;
+    }
+  }
+  EXPECT_EQ(&valve.get_connected_node(1), &a.get_node(n3));
+  EXPECT_EQ(valve.get_connected_sigline(3, true).front()->get_output_component(), &controller);
+  EXPECT_TRUE(peer.ctrl_comps().at(sensor_key).is_sigline_connected(1, true));
+  EXPECT_TRUE(mine.is_new());
+  a.save_model_input();
+  a.close();
+  tarno_model fresh(path, TARNO_BIN_DIR);
+  tarno_model_test_peer reopened(fresh);
+  EXPECT_EQ(reopened.sig_lines().size(), 3U);
+  EXPECT_EQ(reopened.phys_comps().at(valve_key).get_connected_sigline(3, true).size(), 1U);
+  EXPECT_TRUE(fresh.component_exists("P N"));
+}
+
+// Two items of one complete name would let a lookup by name find either: a
+// new item named as one of the other's refuses the reload, with nothing
+// changed, until it is dropped.
+TEST(TarnoModelReloadAlone, ANewItemNamedAsOneOfTheOthersRefusesTheReload) {
+  temp_case_dir dir;
+  const std::string path = dir.path() + "net.tri";
+  make_case(path);
+  tarno_model a(path, TARNO_BIN_DIR);
+  a.add_component("Pipe", {250, 0}, "Q").get_property("Length").set_scalar(1.0F);
+  a.close();
+  save_by_other(path, a, writer::same_process, delete_b_add_q);
+  const std::string before = summary(a);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string error = failure_of([&] { a.reload_input(); });
+    EXPECT_TRUE(contains(error, "P Q - H")) << error;
+    EXPECT_TRUE(contains(error, "has the name of an item that another save stored")) << error;
+    EXPECT_EQ(summary(a), before);
+    expect_refused(a, "after the refused reload");
+  }
+  a.delete_component(a.get_component("P Q"));
+  a.reload_input();
+  EXPECT_EQ(length(a, "P Q"), 999.0F);
+  EXPECT_FALSE(a.component_exists("P B"));
+}
+
 // Every system call of a reload over another's save fails in turn, once or
 // from it on: a failed reload leaves the model as it was and the save
 // refused; the reload called again once the calls work takes the file.
