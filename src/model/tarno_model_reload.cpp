@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "items/tarno_type_tag.h"
+#include "model/case_life/case_claims.h"
 #include "model/case_life/case_identity.h"
 #include "model/tarno_model.h"
 
@@ -132,6 +133,17 @@ class tarno_model::reload_merge {
     check_species();
     check_counter();
     note_node_links();
+  }
+
+  static void release_input_file(tarno_model& model) noexcept {
+    try {
+      if (model.input_file.is_open()) {
+        model.input_file.close();
+      }
+    } catch (...) {
+      // Only read through: nothing of the model was written to it.
+    }
+    case_claims::release(&model);
   }
 
   // Nothing here reads the file or checks anything the plan did not.
@@ -609,10 +621,19 @@ class tarno_model::reload_merge {
 };
 
 void tarno_model::reload_input() {
-  const bool another_file = reread_input_file();
-  tarno_model staged(staged_read{}, *this);
-  reload_merge merge(*this, staged, another_file);
-  merge.apply();
+  const bool was_open = input_file.is_open();
+  try {
+    const bool another_file = reread_input_file();
+    tarno_model staged(staged_read{}, *this);
+    reload_merge merge(*this, staged, another_file);
+    merge.apply();
+  } catch (...) {
+    // A closed model stays closed: it holds no claim on the case either.
+    if (!was_open) {
+      reload_merge::release_input_file(*this);
+    }
+    throw;
+  }
   reset_read_items();
   // The file is this model's only now that all of it was read.
   note_case_file();

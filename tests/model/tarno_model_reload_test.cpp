@@ -400,6 +400,8 @@ TEST_P(TarnoModelReloadFaults, AFailedReloadChangesNothingAndTheNextOneTakesTheF
     if (error != "no error") {
       ++failed;
       EXPECT_EQ(summary(*s->a), before) << error;
+      // Closed before, the model holds no claim after it either.
+      EXPECT_EQ(failure_of([&] { tarno_model other(s->path, TARNO_BIN_DIR); }), "no error");
       expect_refused(*s->a, "after the failed reload");
       s->a->reload_input();
     }
