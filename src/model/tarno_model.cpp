@@ -192,7 +192,7 @@ void tarno_model::initialize(std::string case_path) {
   read_signal_lines();
   // A file may hold keys beyond its stored counter: those are stored too.
   saved_counter = std::max(next_seq_nr, highest_item_number());
-  reload_input();
+  read_input_pass();
   open_output_file();
   reset_modified();
   initialised = true;
@@ -306,10 +306,9 @@ void tarno_model::require_output_file() const {
   }
 }
 
-void tarno_model::reload_input() {
+void tarno_model::read_input_pass() {
   tables_indexed = numcolumns_indexed = charcolumns_indexed = false;
   table_meta.clear();
-  reread_input_file();
   load_table();
   read_general_items();
   read_phys_node_input();

@@ -61,10 +61,15 @@ class tarno_model {
   // now and the case's location fixed anew. File failures raise
   // vobex_exception and leave the model as far as it got, not initialised.
   void initialize(std::string case_path);
-  // Re-reads the input values of the items in memory from the input file,
-  // reopening it when closed. Creates and removes no item. Reads the file at
-  // the case's location: the items are bound to its cells, so the path is not
-  // looked up again.
+  // Re-reads the case file at the case's location (the path is not looked up
+  // again), reopening it when closed: the input values of the items in
+  // memory, the items another save added, and the removal of the unchanged
+  // items it deleted. Items made here and never saved stay new, with their
+  // values (one whose key the file holds takes the next free key). All or
+  // nothing: the file is read whole before the model changes, and a failure
+  // (a read, an item deleted there and changed here, a new item whose name
+  // the file holds) leaves the model as it was, a refused save still
+  // refused. Success lifts that refusal.
   void reload_input();
   // Closes the input, then the output file. A failed close throws
   // vobex_exception and stops there. Items and settings stay in memory.
@@ -883,11 +888,23 @@ class tarno_model {
   // would write over the file its image now holds, is refused too.
   void note_failed_save() noexcept;
   void refuse_replaced_case();
+  // The input of the items just created, read at an open: the storage index,
+  // the case-wide settings, the items' inputs; then the marks cleared.
+  void read_input_pass();
   // The input file open on the file now at the case path, read afresh when
-  // the open image is of a file replaced since; that file is noted as read,
-  // and the key counter moves on to the one stored in another file.
-  void reread_input_file();
-  void take_stored_counter();
+  // the open image is of a file replaced since. Returns whether that file is
+  // another than the one last read or written; notes nothing: the caller
+  // notes the file once it has read it whole.
+  bool reread_input_file();
+  // The case file read whole apart from the model (tarno_model_reload.cpp):
+  // a model that claims nothing, reading through a read-only descriptor;
+  // the merge then changes the model only once every group was read.
+  struct staged_read {};
+  tarno_model(const staged_read&, const tarno_model& live);
+  class reload_merge;
+  // Clears the modified marks as a load does, except those of items made
+  // here and never saved.
+  void reset_read_items();
   // The highest key number of the items in memory, 0 when there are none.
   int highest_item_number() const;
   // runtime_error for a new item whose key the case file already holds (a

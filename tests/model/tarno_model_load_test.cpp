@@ -158,7 +158,7 @@ TEST_F(TarnoModelLoad, APipeWithoutComputedElementsTakesTheStoredCount) {
   EXPECT_EQ(tarno_model_test_peer(*opened).phys_comps().at(key).get_num_elements(), 7);
 }
 
-TEST_F(TarnoModelLoad, AReloadRefusesComponentsWithoutACellAndSkipsNewNodes) {
+TEST_F(TarnoModelLoad, AReloadKeepsItemsWithoutACellAsTheyAre) {
   model->add_component("Pipe", {0, 0});
   model->save_model_input();
   tarno_node& node = model->add_node("Hydraulic node", {1, 1});
@@ -166,28 +166,15 @@ TEST_F(TarnoModelLoad, AReloadRefusesComponentsWithoutACellAndSkipsNewNodes) {
   model->reload_input();
   EXPECT_EQ(node.get_property("Elevation").get_scalar_float(), 9.0F) << "not read from cell 1";
 
+  // Made since the last save, they have no cell to be read from.
   tarno_component& added = model->add_component("Pipe", {2, 2});
-  try {
-    model->reload_input();
-    FAIL() << "reloaded";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Component doesn't exist in case: " + added.get_complete_name_spec() + " - " +
-                  added.get_key_as_string());
-  }
-  model->delete_component(added);
+  added.get_property("Length").set_scalar(7.0F);
   tarno_component& control = model->add_component("PID controller", {3, 3});
-  EXPECT_THROW(
-      {
-        try {
-          model->reload_input();
-        } catch (const std::invalid_argument& error) {
-          EXPECT_EQ(std::string(error.what()),
-                    "Component doesn't exist in case: " + control.get_key_as_string());
-          throw;
-        }
-      },
-      std::invalid_argument);
+  model->reload_input();
+  EXPECT_EQ(added.get_property("Length").get_scalar_float(), 7.0F);
+  EXPECT_TRUE(added.is_new());
+  EXPECT_TRUE(control.is_new());
+  EXPECT_TRUE(model->component_exists(control));
 }
 
 }  // namespace

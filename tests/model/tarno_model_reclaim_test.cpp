@@ -193,35 +193,32 @@ TEST_F(TarnoModelReclaim, ReloadInputLiftsTheRefusal) {
   EXPECT_EQ(reopened.get_all_components().size(), 3U);
 }
 
-// A pipe A made before B's save took the key B's pipe was stored under: after
-// reload_input the save refuses it rather than put one key in two cells, and
-// a pipe made again gets a key beyond those B stored.
-TEST_F(TarnoModelReclaim, ANewItemWhoseKeyAnotherSaveStoredIsRefusedAfterReloadInput) {
+// A pipe A made before B's save took the key B's pipe was stored under:
+// reload_input gives A's pipe, never saved, a key beyond those B stored,
+// keeping it new, rather than hold two items of one key; the save then
+// stores both pipes.
+TEST_F(TarnoModelReclaim, ANewItemWhoseKeyAnotherSaveStoredTakesAnotherKeyAtReloadInput) {
   a = runnable_case(path);
   a->close();
   // The stored counter is one ahead of A's: A's second new item meets B's.
   a->add_node("Hydraulic node", {0, 50});
-  const std::string a_pipe = a->add_component("Pipe", {0, 60}, "A").get_key_as_string();
+  tarno_component& a_pipe = a->add_component("Pipe", {0, 60}, "A");
   tarno_model b(path, TARNO_BIN_DIR);
   b_pipe = b.add_component("Pipe", {300, 0}, "B").get_key_as_string();
   b.save_model_input();
   b.close();
-  ASSERT_EQ(a_pipe, b_pipe);
+  ASSERT_EQ(a_pipe.get_key_as_string(), b_pipe);
   a->reload_input();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::string error = failure_of([&] { a->save_model_input(); });
-    EXPECT_NE(error.find("P A has the key " + a_pipe), std::string::npos) << error;
-    expect_keys_in_one_cell(path, "refused");
-    EXPECT_EQ(component_keys(path).size(), 3U);
-  }
-  a->delete_component(a->get_component("P A"));
-  const std::string again = a->add_component("Pipe", {0, 60}, "A").get_key_as_string();
-  EXPECT_NE(again, b_pipe);
+  EXPECT_EQ(&a->get_component("P A"), &a_pipe);
+  EXPECT_TRUE(a_pipe.is_new());
+  EXPECT_NE(a_pipe.get_key_as_string(), b_pipe);
+  EXPECT_EQ(a->get_component("P B").get_key_as_string(), b_pipe);
   a->save_model_input();
-  expect_keys_in_one_cell(path, "saved again");
+  expect_keys_in_one_cell(path, "saved");
   const std::vector<std::string> keys = component_keys(path);
   EXPECT_EQ(keys.size(), 4U);
   EXPECT_NE(std::find(keys.begin(), keys.end(), b_pipe), keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), a_pipe.get_key_as_string()), keys.end());
 }
 
 // A file whose stored counter is below its items' keys (another writer's):

@@ -154,3 +154,49 @@ def test_reload_output_after_close_opens_the_output_again(run_case):
     with pytest.raises(RuntimeError, match="^Tarno output file doesn't exist"):
         case.reload_output()
     expect_other_save_stands(case.get_case_path(), pipe_key)
+
+
+# The other process deletes pipe P 1 and adds pipe P Q; prints P Q's key.
+DELETES_P1 = r"""
+import sys
+import pytarno
+case = pytarno.TarnoModel(sys.argv[1], sys.argv[2])
+case.delete_component(case.get_component("P 1"))
+print(case.add_component("Pipe", [300.0, 0.0], "Q").get_key_as_string())
+case.save_model_input()
+"""
+
+
+def test_after_a_refused_save_a_script_keeps_its_new_items_through_reload_input(tmp_path):
+    case = RunCase(pytarno.TarnoModel(str(tmp_path / "net.tri"), BIN_DIR)).case
+    path = case.get_case_path()
+    case.get_component("P 1").get_property("Length").set_scalar(250.0)
+    new = case.add_component("Pipe", [0.0, 60.0], "N")
+    new.get_property("Length").set_scalar(42.0)
+    run = subprocess.run([sys.executable, "-c", DELETES_P1, str(path), BIN_DIR],
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    other_key = run.stdout.strip()
+    refused(case.save_model_input)
+    # P 1, changed here, is gone there: the reload names it and changes nothing.
+    for _ in range(2):
+        with pytest.raises(RuntimeError, match="^P 1 - H[0-9]{7} was changed in this model "
+                                               "and deleted from "):
+            case.reload_input()
+        assert "P Q" not in case.get_all_components_str()
+        assert case.get_component("P 1").get_property("Length").get_scalar_float() == 250.0
+        refused(case.save_model_input)
+    # The documented way on: drop it, read the case again, save.
+    case.delete_component(case.get_component("P 1"))
+    case.reload_input()
+    assert case.get_component("P Q").get_key_as_string() == other_key
+    assert new.get_property("Length").get_scalar_float() == 42.0
+    assert "P N" in case.get_all_components_str()
+    case.save_model_input()
+    case.close()
+    keys = stored_keys(path)["H_COMPONENTS"]
+    assert len(keys) == len(set(keys)) == 3 and other_key in keys
+    reopened = pytarno.TarnoModel(path, BIN_DIR)
+    assert "P 1" not in reopened.get_all_components_str()
+    assert reopened.get_component("P N").get_property("Length").get_scalar_float() == 42.0
+    reopened.get_component("P Q")

@@ -57,7 +57,7 @@ void tarno_model::note_failed_save() noexcept {
   }
 }
 
-void tarno_model::reread_input_file() {
+bool tarno_model::reread_input_file() {
   const bool another_file = held->refused() || !held->names_noted(input_file.get_filename());
   // An open image of a file replaced since is that file's: the one now at the
   // path is read instead, dropping whatever the old image held unwritten.
@@ -67,19 +67,7 @@ void tarno_model::reread_input_file() {
     input_image_lost = false;
   }
   ready_input_file();
-  note_case_file();
-  held->forget_refusal();
-  if (another_file) {
-    take_stored_counter();
-  }
-}
-
-void tarno_model::take_stored_counter() {
-  // Keys the other writer handed out are in the file: new keys start beyond
-  // them, as they would after an open of that file.
-  std::vector<int> counter(1);
-  input_file.get_int_element("CASE_INFORMATION", "Next_seq_nr", 1, 1, 1, counter);
-  next_seq_nr = std::max(next_seq_nr, counter[0]);
+  return another_file;
 }
 
 namespace {
