@@ -4,7 +4,9 @@
 // left as they are where that is harmless and refused where a later save
 // would write into another item's cell.
 
+#include <array>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/case_file_io.h"
@@ -21,9 +23,12 @@ bool is_scalar_field(char field) {
 }
 
 // 0-based positions of the keys of a key element; "Free" cells and repeated
-// keys (the first cell wins) are not indexed.
-std::unordered_map<std::string, int> index_keys(const std::vector<std::string>& keys) {
-  std::unordered_map<std::string, int> index;
+// keys (the first cell wins) are not indexed. The keys are views into the
+// cells read, which outlive the index.
+using key_index = std::unordered_map<std::string_view, int>;
+
+key_index index_keys(const text_cells& keys) {
+  key_index index;
   index.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != free_key) {
@@ -33,7 +38,7 @@ std::unordered_map<std::string, int> index_keys(const std::vector<std::string>& 
   return index;
 }
 
-int position_of(const std::unordered_map<std::string, int>& index, const std::string& key) {
+int position_of(const key_index& index, std::string_view key) {
   auto found = index.find(key);
   return found == index.end() ? -1 : found->second;
 }
@@ -80,10 +85,10 @@ void tarno_model::read_phys_node_input() {
   }
   const char* group = "H_NODES";
   const int cells = case_io::cell_count(input_file, group);
-  const auto keys = case_io::read_texts(input_file, group, "H_node_key", cells);
-  const auto comments = case_io::read_texts(input_file, group, "Comment", cells);
-  const auto users = case_io::read_texts(input_file, group, "User_name", cells);
-  const auto dates = case_io::read_texts(input_file, group, "Date_time_modify", cells);
+  const auto keys = case_io::read_text_cells(input_file, group, "H_node_key", cells);
+  const auto comments = case_io::read_text_cells(input_file, group, "Comment", cells);
+  const auto users = case_io::read_text_cells(input_file, group, "User_name", cells);
+  const auto dates = case_io::read_text_cells(input_file, group, "Date_time_modify", cells);
   const auto sequences = case_io::read_ints(input_file, group, "Sort_sequence", cells);
   const spec_table specs(input_file, group, "nis", cells);
   const auto index = index_keys(keys);
@@ -97,10 +102,10 @@ void tarno_model::read_phys_node_input() {
     }
     const std::size_t i = static_cast<std::size_t>(position);
     const int cell = position + 1;
-    node.set_comment(comments[i]);
-    node.set_date_mod(dates[i]);
+    node.set_comment(comments.text(i));
+    node.set_date_mod(dates.text(i));
     node.set_sequence_number(sequences[i]);
-    node.set_user_name(users[i]);
+    node.set_user_name(users.text(i));
     read_item_inputs(node, NIS, specs, cell);
   }
 }
@@ -111,25 +116,25 @@ namespace {
 struct phys_cells {
   phys_cells(vobex_file& file, int cells) {
     const char* group = "H_COMPONENTS";
-    keys = case_io::read_texts(file, group, "H_comp_key", cells);
-    oper_keys = case_io::read_texts(file, group, "Spec_oper_key", cells);
-    action_keys = case_io::read_texts(file, group, "Action_table_key", cells);
+    keys = case_io::read_text_cells(file, group, "H_comp_key", cells);
+    oper_keys = case_io::read_text_cells(file, group, "Spec_oper_key", cells);
+    action_keys = case_io::read_text_cells(file, group, "Action_table_key", cells);
     use_action = case_io::read_ints(file, group, "Use_action_table", cells);
-    comments = case_io::read_texts(file, group, "Comment", cells);
-    users = case_io::read_texts(file, group, "User_name", cells);
-    dates = case_io::read_texts(file, group, "Date_time_modify", cells);
-    models = case_io::read_texts(file, group, "Model_name", cells);
-    references = case_io::read_texts(file, group, "Reference_id", cells);
-    materials = case_io::read_texts(file, group, "Material_name", cells);
+    comments = case_io::read_text_cells(file, group, "Comment", cells);
+    users = case_io::read_text_cells(file, group, "User_name", cells);
+    dates = case_io::read_text_cells(file, group, "Date_time_modify", cells);
+    models = case_io::read_text_cells(file, group, "Model_name", cells);
+    references = case_io::read_text_cells(file, group, "Reference_id", cells);
+    materials = case_io::read_text_cells(file, group, "Material_name", cells);
     sequences = case_io::read_ints(file, group, "Sort_sequence", cells);
     angles = case_io::read_reals(file, group, "Rotate_angle", cells);
     flips = case_io::read_ints(file, group, "Flip_horizontal", cells);
-    node_keys = case_io::read_texts(file, group, "H_node_keys", cells);
+    node_keys = case_io::read_text_cells(file, group, "H_node_keys", cells);
     elements = case_io::read_ints(file, group, "N_elements", cells);
   }
 
-  std::vector<std::string> keys, oper_keys, action_keys, comments, users, dates, models, references,
-      materials, node_keys;
+  text_cells keys, oper_keys, action_keys, comments, users, dates, models, references, materials,
+      node_keys;
   std::vector<int> use_action, sequences, flips, elements;
   std::vector<float> angles;
 };
@@ -137,9 +142,8 @@ struct phys_cells {
 // The cell of a specification record: the candidate cell when it holds the
 // wanted key (the usual case, records kept in step with their components),
 // else the cell of that key. A record the file lacks is a damaged case.
-int record_cell(int candidate, const std::vector<std::string>& record_keys,
-                const std::unordered_map<std::string, int>& index, const std::string& wanted,
-                const std::string& owner) {
+int record_cell(int candidate, const text_cells& record_keys, const key_index& index,
+                std::string_view wanted, const tarno_item& owner) {
   const int cells = static_cast<int>(record_keys.size());
   if (candidate > cells) {
     candidate = cells;
@@ -150,22 +154,22 @@ int record_cell(int candidate, const std::vector<std::string>& record_keys,
   }
   const int position = position_of(index, wanted);
   if (position < 0) {
-    throw std::runtime_error("Specification record " + wanted + " of " + owner +
-                             " doesn't exist in case");
+    throw std::runtime_error("Specification record " + std::string(wanted) + " of " +
+                             owner.get_complete_name_spec() + " doesn't exist in case");
   }
   return position + 1;
 }
 
 void read_phys_texts(tarno_component& component, const phys_cells& stored, std::size_t i) {
-  component.set_comment(stored.comments[i]);
-  component.set_date_mod(stored.dates[i]);
+  component.set_comment(stored.comments.text(i));
+  component.set_date_mod(stored.dates.text(i));
   if (component.is_pipe()) {
-    component.set_material_name(stored.materials[i]);
+    component.set_material_name(stored.materials.text(i));
   }
-  component.set_model_name(stored.models[i]);
-  component.set_ref_id(stored.references[i]);
+  component.set_model_name(stored.models.text(i));
+  component.set_ref_id(stored.references.text(i));
   component.set_sequence_number(stored.sequences[i]);
-  component.set_user_name(stored.users[i]);
+  component.set_user_name(stored.users.text(i));
   component.set_angle(stored.angles[i]);
   component.set_flipped(stored.flips[i] != 0);
 }
@@ -181,11 +185,11 @@ void tarno_model::read_phys_component_input() {
   const int com_cells = case_io::cell_count(input_file, "H_COM_SPEC_VAL");
   const int ope_cells = case_io::cell_count(input_file, "H_OPE_SPEC_VAL");
   const auto com_keys =
-      case_io::read_texts(input_file, "H_COM_SPEC_VAL", "Spec_comm_key", com_cells);
+      case_io::read_text_cells(input_file, "H_COM_SPEC_VAL", "Spec_comm_key", com_cells);
   const auto ope_comm_keys =
-      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_comm_key", ope_cells);
+      case_io::read_text_cells(input_file, "H_OPE_SPEC_VAL", "Spec_comm_key", ope_cells);
   const auto ope_keys =
-      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_oper_key", ope_cells);
+      case_io::read_text_cells(input_file, "H_OPE_SPEC_VAL", "Spec_oper_key", ope_cells);
   const auto index = index_keys(stored.keys);
   const auto ope_index = index_keys(ope_keys);
   const auto com_index = index_keys(com_keys);
@@ -202,22 +206,24 @@ void tarno_model::read_phys_component_input() {
     }
     const std::size_t i = static_cast<std::size_t>(position);
     const int cell = position + 1;
-    const std::string owner = component.get_complete_name_spec();
-    const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], owner);
-    const std::string& comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
-    const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, owner);
+    const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], component);
+    const std::string_view comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
+    const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, component);
     component.set_oper_index(ope_cell);
     component.set_com_index(com_cell);
 
     read_phys_texts(component, stored, i);
-    connect_loaded_nodes(component, &stored.node_keys[4 * i]);
+    const std::array<std::string_view, 4> node_keys{
+        stored.node_keys[4 * i], stored.node_keys[4 * i + 1], stored.node_keys[4 * i + 2],
+        stored.node_keys[4 * i + 3]};
+    connect_loaded_nodes(component, node_keys.data());
     component.set_comp_num(cell);
     component.set_group_index(cell - 1);
     read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
     if (component.has_action_table()) {
-      check_stored_key(stored.action_keys[i],
-                       "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
-      read_action_table(component, stored.action_keys[i], stored.use_action[i] != 0);
+      const std::string action_key = stored.action_keys.text(i);
+      check_stored_key(action_key, "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
+      read_action_table(component, action_key, stored.use_action[i] != 0);
     }
     // The count the programs read; one recalculated below that differs from
     // it makes the case changed until a save stores it.
@@ -236,11 +242,12 @@ void tarno_model::read_phys_component_input() {
   }
 }
 
-void tarno_model::connect_loaded_nodes(tarno_component& component, const std::string* node_keys) {
+void tarno_model::connect_loaded_nodes(tarno_component& component,
+                                       const std::string_view* node_keys) {
   const int points = std::min(component.get_number_of_connnect_points(), 4);
   for (int point = 1; point <= points; ++point) {
-    const std::string& key = node_keys[point - 1];
-    auto found = nodes.find(key);
+    const std::string_view key = node_keys[point - 1];
+    auto found = nodes.find(std::string(key));
     // A key that names no node of the case (blank, "Unrefrnc", damaged)
     // connects nothing: an empty node made under it would later be written
     // into another node's cell.
