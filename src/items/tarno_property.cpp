@@ -169,12 +169,16 @@ float tarno_property::get_scalar_float() const {
 }
 
 void tarno_property::set_scalar(float v) {
+  load_scalar(v);
+  mark_modified();
+}
+
+void tarno_property::load_scalar(float v) {
   if (is_checked_input() && v < fixed->min_value && v != fixed->default_value) {
     throw std::runtime_error(fixed->description + " value below minimum value");
   }
   value = v;
   specified = true;
-  mark_modified();
 }
 
 void tarno_property::set_scalar_by_ref(float& v) {

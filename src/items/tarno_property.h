@@ -102,6 +102,9 @@ class tarno_property {
   // Inputs (HIS, CIS, NIS) refuse a value strictly below the minimum unless it
   // equals the default: "<description> value below minimum value".
   void set_scalar(float v);
+  // A value as the case file holds it: the checks of set_scalar(float), but
+  // the modified flag stays as it is, since a value just read is no change.
+  void load_scalar(float v);
   // For bound results: the minimum check of inputs has no default exemption
   // ("Value below minimum value").
   void set_scalar_by_ref(float& v);

@@ -55,6 +55,12 @@ class tarno_table {
   void set_key(std::string column, std::string key);
   void set_keys(std::string key);
 
+  // Columns by position in column order (0 first), for readers and writers
+  // that visit every column: no lookup by name. slot < column_count().
+  std::size_t column_count() const { return columns.size(); }
+  const std::string& column_name(std::size_t slot) const { return layout->descriptions[slot]; }
+  tarno_table_data& column_at(std::size_t slot) { return columns[slot]; }
+
   // Points into the table; valid while the column exists.
   tarno_table_data* get_table_data(std::string column);
   const tarno_table_data* get_table_data(std::string column) const;

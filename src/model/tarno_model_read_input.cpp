@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "model/case_file_io.h"
+#include "model/case_file_layout.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
 
@@ -43,12 +44,19 @@ int position_of(const key_index& index, std::string_view key) {
   return found == index.end() ? -1 : found->second;
 }
 
+// The owner's name is made only for the message of a damaged definition.
+void check_input_position(int position, const tarno_item& owner, const std::string& description) {
+  if (position < 0 || position >= static_cast<int>(case_spec_positions)) {
+    check_spec_position(position, owner.get_complete_name_spec(), description);
+  }
+}
+
 void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
   const int position = property.get_index();
   const bool given = specs.given(cell, position);
   property.set_spec_status(given);
   if (given) {
-    property.set_scalar(specs.value(cell, position));
+    property.load_scalar(specs.value(cell, position));
   }
 }
 
@@ -56,7 +64,6 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
 
 void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
                                    const spec_table& specs, int cell) {
-  const std::string owner = item.get_complete_name_spec();
   for (auto& [description, property] : item) {
     if (property.get_property_type() != kind) {
       continue;
@@ -64,18 +71,18 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
     property.set_group_index(cell);
     const char field = property.get_property_spec_inp_fld();
     if (is_scalar_field(field)) {
-      check_spec_position(property.get_index(), owner, description);
+      check_input_position(property.get_index(), item, description);
       read_scalar(property, specs, cell);
       continue;
     }
     tarno_table& table = property.get_table();
-    for (const std::string& column : table.get_descriptions()) {
-      const int position = table.get_index(column);
-      check_spec_position(position, owner, column);
-      table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs, cell, position);
+    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+      tarno_table_data& column = table.column_at(slot);
+      check_input_position(column.index, item, table.column_name(slot));
+      column.key = specs.key(cell, column.index);
+      check_stored_key(specs, cell, column.index);
     }
-    read_table(table, description + " of " + owner);
+    read_table(table, description + " of " + item.get_complete_name_spec());
   }
 }
 
@@ -234,7 +241,9 @@ void tarno_model::read_phys_component_input() {
     if (component.is_pipe() && component.is_disused()) {
       component.set_num_elements(stored.elements[i]);
     } else if (component.is_pipe()) {
-      component.recalculate_hcs(case_values);
+      // The load's reset would clear the flags the results set: they are
+      // not set, so that it need not walk the properties again.
+      component.recalculate_hcs(case_values, false);
       if (component.get_num_elements() == 0) {
         component.set_num_elements(stored.elements[i]);
       }
@@ -266,7 +275,6 @@ void tarno_model::connect_loaded_nodes(tarno_component& component,
 
 void tarno_model::read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
                                    int com_cell, const spec_table& operational, int ope_cell) {
-  const std::string owner = component.get_complete_name_spec();
   for (auto& [description, property] : component) {
     if (property.get_property_type() != HIS) {
       continue;
@@ -275,7 +283,7 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
     const char field = property.get_property_spec_inp_fld();
     const char code = property.get_property_spec_code();
     if (is_scalar_field(field)) {
-      check_spec_position(property.get_index(), owner, description);
+      check_input_position(property.get_index(), component, description);
       if (code == 'C') {
         read_scalar(property, common, com_cell);
       } else if (code == 'O') {
@@ -288,16 +296,16 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
       continue;
     }
     tarno_table& table = property.get_table();
-    for (const std::string& column : table.get_descriptions()) {
-      const int position = table.get_index(column);
-      check_spec_position(position, owner, column);
-      const bool in_common = table.get_spec_code(column) == 'C';
+    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+      tarno_table_data& column = table.column_at(slot);
+      check_input_position(column.index, component, table.column_name(slot));
+      const bool in_common = column.spec_code == 'C';
       const spec_table& specs = in_common ? common : operational;
       const int cell = in_common ? com_cell : ope_cell;
-      table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs, cell, position);
+      column.key = specs.key(cell, column.index);
+      check_stored_key(specs, cell, column.index);
     }
-    read_table(table, description + " of " + owner);
+    read_table(table, description + " of " + component.get_complete_name_spec());
   }
 }
 

@@ -443,8 +443,8 @@ void tarno_model::set_table_group_counts() {
 
 void tarno_model::read_table(tarno_table& table, const std::string& whose) {
   load_table();
-  for (const std::string& description : table.get_descriptions()) {
-    tarno_table_data* column = table.get_table_data(description);
+  for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+    tarno_table_data* column = &table.column_at(slot);
     if (has_no_key(column->key))
       continue;
     switch (column->table_type) {
