@@ -1,10 +1,13 @@
-// Opening the generated case against reading its file's bytes, at 10,000 and
-// 100,000 pipes; the memory an open takes against the file's size; destroying
-// the model against opening it; and adding 10,000 pipes through add_component
-// and connect.
+// Opening the generated case against reading its file's bytes, at 1,000,
+// 10,000 and 100,000 pipes (the open's goal is a ratio to that read in the
+// same run); the memory an open takes against the file's size, in this
+// process and in a fresh one; destroying the model against opening it; and
+// adding 10,000 pipes through add_component and connect.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,7 +52,7 @@ void BM_OpenCase(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenCase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The anchor of the open: the file's bytes read into memory.
 void BM_ReadFileBytes(benchmark::State& state) {
@@ -59,7 +62,7 @@ void BM_ReadFileBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(read_whole(path));
   }
 }
-BENCHMARK(BM_ReadFileBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DestroyCase(benchmark::State& state) {
   temp_dir dir;
@@ -107,6 +110,40 @@ void BM_OpenMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same figures for a first open in a process of its own (the memory
+// goal is the peak of such an open within 4 bytes per byte of the file).
+void BM_OpenPeakFreshProcess(benchmark::State& state) {
+  temp_dir dir;
+  const std::string path = copy_of(static_cast<int>(state.range(0)), dir);
+  const std::string tool = TARNO_OPEN_PEAK_TOOL;
+  const std::string out = dir.path() + "peak.txt";
+  for (auto _ : state) {
+    const std::string command = "'" + tool + "' '" + path + "' '" + bin_dir() + "' > '" + out + "'";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the open in a fresh process failed");
+      return;
+    }
+    std::ifstream figures(out);
+    double peak = 0;
+    double held = 0;
+    double file_bytes = 0;
+    figures >> peak >> held >> file_bytes;
+    state.counters["file_MB"] = file_bytes / 1e6;
+    state.counters["peak_per_file_byte"] = peak;
+    state.counters["held_per_file_byte"] = held;
+  }
+}
+BENCHMARK(BM_OpenPeakFreshProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AddPipesAndConnect(benchmark::State& state) {
   temp_dir dir;

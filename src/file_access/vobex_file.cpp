@@ -449,6 +449,29 @@ void vobex_file::get_string_element(std::string group, std::string element, int 
   }
 }
 
+int vobex_file::get_string_block(std::string group, std::string element, int start, int stop,
+                                 int step, int width, std::size_t count, std::vector<char>& flat) {
+  const char* member = "get_string_block";
+  range r{start, stop, step};
+  check_step(member, r);
+  check_width(member, width);
+  if (static_cast<int64_t>(count) < cell_count(r)) {
+    too_small(member);
+  }
+  if (width == 0) {
+    width = element_width(element);
+    check_width(member, width);
+  }
+  int room = to_room(member, static_cast<int64_t>(width) * static_cast<int64_t>(count) + 1);
+  // Slots the library leaves alone read as empty texts, as in the string form.
+  flat.assign(static_cast<size_t>(room), '\0');
+  index_array index = index_of(r);
+  check(vobex_get_string_elements(&descriptor_, group.c_str(), element.c_str(), index.data(),
+                                  kOrder, &room, flat.data()));
+  flat.resize(static_cast<size_t>(width) * count);
+  return width;
+}
+
 void vobex_file::get_string_element(std::string group, std::string element, int start1, int stop1,
                                     int step1, int start2, int stop2, int step2, int width,
                                     std::vector<std::vector<std::string>>& out) {

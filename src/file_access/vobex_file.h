@@ -111,6 +111,12 @@ class vobex_file {
   void get_string_element(std::string group, std::string element, int start1, int stop1, int step1,
                           int start2, int stop2, int step2, int width,
                           std::vector<std::vector<std::string>>& out);
+  // The texts of a 1-D range as the library hands them over, count slots of
+  // width bytes each, one after the other and still padded: for readers that
+  // look at many cells and keep few, so no string is made per cell. width 0
+  // means the element's byte size; returns the width used. flat is resized.
+  int get_string_block(std::string group, std::string element, int start, int stop, int step,
+                       int width, std::size_t count, std::vector<char>& flat);
 
   int get_int_attribute(std::string group, std::string attribute);
   // Creates the attribute when missing. Returns 0.

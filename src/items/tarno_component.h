@@ -166,7 +166,9 @@ class tarno_component : public tarno_item {
   // Computes the calculated specifications through calc_hcs_c from the
   // inputs and the case-wide calculation values (9 values; fewer is
   // invalid_argument). Results above 0 are stored; others leave the value.
-  void recalculate_hcs(std::vector<float> case_values);
+  // mark_changes false: the results are stored as values read (a load), so
+  // their modified flags stay as they are.
+  void recalculate_hcs(std::vector<float> case_values, bool mark_changes = true);
 
  private:
   void initialize();

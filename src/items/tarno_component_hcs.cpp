@@ -70,7 +70,7 @@ std::array<char, 8> class_key_buffer(const std::string& key) {
 
 }  // namespace
 
-void tarno_component::recalculate_hcs(std::vector<float> case_values) {
+void tarno_component::recalculate_hcs(std::vector<float> case_values, bool mark_changes) {
   if (case_values.size() < case_value_count) {
     throw std::invalid_argument("recalculate_hcs needs " + std::to_string(case_value_count) +
                                 " case-wide values, got " + std::to_string(case_values.size()));
@@ -117,7 +117,12 @@ void tarno_component::recalculate_hcs(std::vector<float> case_values) {
   for (tarno_property* property : calculated) {
     const int index = property->get_index();
     if (index >= 0 && index < result_slots && results[static_cast<std::size_t>(index)] > 0.0F) {
-      property->set_scalar(results[static_cast<std::size_t>(index)]);
+      const float result = results[static_cast<std::size_t>(index)];
+      if (mark_changes) {
+        property->set_scalar(result);
+      } else {
+        property->load_scalar(result);
+      }
     }
   }
   // Converted only when it is a count the element lists can hold.

@@ -48,8 +48,8 @@ bool columns_complete(const tarno_table& table, const std::vector<std::string>& 
       return false;
     }
     const tarno_table_data& data = *table.get_table_data(name);
-    inputs.add_column(name, data.unit, data.key, data.table_type, data.index, data.column_number,
-                      "", data.spec_code);
+    inputs.add_column(name, table.get_unit(name), data.key, data.table_type, data.index,
+                      data.column_number, "", data.spec_code);
     if (data.table_type == 'S') {
       inputs.set_string_column(name, data.string_data);
     } else {

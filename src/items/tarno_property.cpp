@@ -52,15 +52,10 @@ tarno_property::tarno_property()
       value(no_value),
       unit_factor(0.0F),
       group_index(0),
-      hos_index(0),
       number_of_elements(0),
-      species_number(0),
-      connection_point(0),
-      type(NOT_AVAILABLE),
-      modified(false),
-      specified(false),
-      con_point_quant(true),
-      disused(false) {}
+      modified(0),
+      specified(0),
+      disused(0) {}
 
 tarno_property::tarno_property(int index, std::string description, char spec_code, char input_field,
                                std::string tro_postfix, std::string unit_dim,
@@ -81,6 +76,7 @@ tarno_property::tarno_property(int index, std::string description, char spec_cod
           .index = index,
           .view_list_bits = view_list_bits,
           .view_mask = view_mask,
+          .type = type,
           .spec_code = spec_code,
           .input_field = input_field,
           .input_type_code = input_type_code,
@@ -88,15 +84,10 @@ tarno_property::tarno_property(int index, std::string description, char spec_cod
       value(default_value),
       unit_factor(0.0F),
       group_index(0),
-      hos_index(0),
       number_of_elements(0),
-      species_number(0),
-      connection_point(0),
-      type(type),
-      modified(false),
+      modified(0),
       specified(input_field == 'C' ? default_value != 0.0F : default_value != no_value),
-      con_point_quant(true),
-      disused(false) {}
+      disused(0) {}
 
 std::uint64_t tarno_property::trn_get_hash() const {
   // The same for every property: not worth a member in each.
@@ -108,7 +99,7 @@ bool tarno_property::is_table_field() const {
 }
 
 bool tarno_property::is_checked_input() const {
-  return type == HIS || type == CIS || type == NIS;
+  return fixed->type == HIS || fixed->type == CIS || fixed->type == NIS;
 }
 
 bool tarno_property::is_input() const {
@@ -116,15 +107,15 @@ bool tarno_property::is_input() const {
 }
 
 bool tarno_property::is_output() const {
-  return type == HOS || type == COS || type == NOS;
+  return fixed->type == HOS || fixed->type == COS || fixed->type == NOS;
 }
 
 bool tarno_property::has_series() const {
-  return type == GLOQUANT || is_output();
+  return fixed->type == GLOQUANT || is_output();
 }
 
 bool tarno_property::has_scalar() const {
-  switch (type) {
+  switch (fixed->type) {
     case HIS:
     case HOV:
     case CIS:
@@ -148,14 +139,15 @@ bool tarno_property::has_string() const {
 }
 
 bool tarno_property::is_glo_quant() const {
-  return type == GLOQUANT;
+  return fixed->type == GLOQUANT;
 }
 
 void tarno_property::settype() {
-  type = GLOQUANT;
+  tarno_property_types& kind = own_fixed().type;
+  kind = GLOQUANT;
   for (const auto& entry : postfix_types) {
     if (fixed->tro_postfix == entry.postfix) {
-      type = entry.type;
+      kind = entry.type;
       return;
     }
   }
@@ -169,12 +161,16 @@ float tarno_property::get_scalar_float() const {
 }
 
 void tarno_property::set_scalar(float v) {
+  load_scalar(v);
+  mark_modified();
+}
+
+void tarno_property::load_scalar(float v) {
   if (is_checked_input() && v < fixed->min_value && v != fixed->default_value) {
     throw std::runtime_error(fixed->description + " value below minimum value");
   }
   value = v;
   specified = true;
-  mark_modified();
 }
 
 void tarno_property::set_scalar_by_ref(float& v) {
@@ -187,7 +183,7 @@ void tarno_property::set_scalar_by_ref(float& v) {
 }
 
 void tarno_property::set_scalar(std::string text) {
-  if (!(is_checked_input() || type == GLOV) || fixed->input_field != 'C') {
+  if (!(is_checked_input() || fixed->type == GLOV) || fixed->input_field != 'C') {
     return;
   }
   const std::vector<std::string>& choice_list = fixed->choice_list;

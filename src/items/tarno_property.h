@@ -27,6 +27,9 @@
 // column, ' ' default-constructed.
 class tarno_property {
  public:
+  // The most elements a property along a pipe can have.
+  static constexpr int max_elements = (1 << 29) - 1;
+
   // dimension -> (unit name -> factor), and dimension -> selected unit name.
   using unit_table = std::unordered_map<std::string, std::unordered_map<std::string, float>>;
   using unit_selection = std::unordered_map<std::string, std::string>;
@@ -55,8 +58,8 @@ class tarno_property {
   void set_index(int new_index) { own_fixed().index = new_index; }
   int get_group_index() const { return group_index; }
   void set_group_index(int new_index) { group_index = new_index; }
-  int get_hos_index() const { return hos_index; }
-  void set_hos_index(int new_index) { hos_index = new_index; }
+  int get_hos_index() const { return fixed->hos_index; }
+  void set_hos_index(int new_index) { own_fixed().hos_index = new_index; }
   char get_property_spec_inp_fld() const { return fixed->input_field; }
   void set_property_spec_inp_fld(char field) { own_fixed().input_field = field; }
   char get_property_spec_code() const { return fixed->spec_code; }
@@ -64,24 +67,24 @@ class tarno_property {
   void set_unit_factor(float factor) { unit_factor = factor; }
   std::string get_unit_dim() const { return fixed->unit_dim; }
   void set_unit_dim(std::string dimension) { own_fixed().unit_dim = std::move(dimension); }
-  tarno_property_types get_property_type() const { return type; }
+  tarno_property_types get_property_type() const { return fixed->type; }
   int get_number_of_elements() const { return number_of_elements; }
   float get_default_input_value() const { return fixed->default_value; }
   float get_min_input_value() const { return fixed->min_value; }
   float get_max_input_value() const { return fixed->max_value; }
-  bool get_spec_status() const { return specified; }
+  bool get_spec_status() const { return specified != 0; }
   void set_spec_status(bool status) { specified = status; }
   std::string get_short_quant_name() const { return fixed->short_quant_name; }
-  bool is_con_point_quant() const { return con_point_quant; }
-  void set_con_point_quant(bool flag) { con_point_quant = flag; }
+  bool is_con_point_quant() const { return fixed->con_point_quant; }
+  void set_con_point_quant(bool flag) { own_fixed().con_point_quant = flag; }
   std::string get_list_dependency() const { return fixed->list_dependency; }
   char get_input_type_code() const { return fixed->input_type_code; }
   int get_view_mask() const { return fixed->view_mask; }
   void set_disused(bool flag) { disused = flag; }
-  int get_species_number() const { return species_number; }
-  void set_species_number(int number) { species_number = number; }
-  int get_connection_point() const { return connection_point; }
-  void set_connection_point(int point) { connection_point = point; }
+  int get_species_number() const { return fixed->species_number; }
+  void set_species_number(int number) { own_fixed().species_number = number; }
+  int get_connection_point() const { return fixed->connection_point; }
+  void set_connection_point(int point) { own_fixed().connection_point = point; }
   std::vector<std::string> get_list() const { return fixed->choice_list; }
   void set_list(std::vector<std::string> choices) { own_fixed().choice_list = std::move(choices); }
   std::uint64_t trn_get_hash() const;
@@ -102,6 +105,9 @@ class tarno_property {
   // Inputs (HIS, CIS, NIS) refuse a value strictly below the minimum unless it
   // equals the default: "<description> value below minimum value".
   void set_scalar(float v);
+  // A value as the case file holds it: the checks of set_scalar(float), but
+  // the modified flag stays as it is, since a value just read is no change.
+  void load_scalar(float v);
   // For bound results: the minimum check of inputs has no default exemption
   // ("Value below minimum value").
   void set_scalar_by_ref(float& v);
@@ -131,7 +137,8 @@ class tarno_property {
   void set_series_pipe_by_ref(int element, std::vector<float>* series_values);
   void set_extremes(float* min, float* max, float* time_of_min, float* time_of_max);
   void set_extremes(int element, float* min, float* max, float* time_of_min, float* time_of_max);
-  // Resizes the element lists to n + 1, keeping links; n < 0 is refused.
+  // Resizes the element lists to n + 1, keeping links; n < 0 and n above
+  // max_elements are refused.
   void set_number_of_elements(int n);
   // Nulls every result link (the element lists keep their length).
   void clear_result_links();
@@ -182,9 +189,15 @@ class tarno_property {
     int index = 0;
     int view_list_bits = 0;
     int view_mask = 0;
+    // Set by the definitions for each property of a class, not per item.
+    int hos_index = 0;
+    int species_number = 0;
+    int connection_point = 0;
+    tarno_property_types type = NOT_AVAILABLE;
     char spec_code = ' ';
     char input_field = ' ';
     char input_type_code = ' ';
+    bool con_point_quant = true;
   };
   // The links of one pipe element point (entry 0 also off a pipe).
   struct element_links {
@@ -227,15 +240,11 @@ class tarno_property {
   float value;
   float unit_factor;
   int group_index;
-  int hos_index;
-  int number_of_elements;
-  int species_number;
-  int connection_point;
-  tarno_property_types type;
-  bool modified;
-  bool specified;
-  bool con_point_quant;
-  bool disused;
+  // Packed: an item has many properties, and these are its own.
+  std::uint32_t number_of_elements : 29;
+  std::uint32_t modified : 1;
+  std::uint32_t specified : 1;
+  std::uint32_t disused : 1;
   tarno_change_link changes;
 };
 

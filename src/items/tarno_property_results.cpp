@@ -74,7 +74,7 @@ void tarno_property::set_extremes(int element, float* min, float* max, float* ti
 }
 
 void tarno_property::set_number_of_elements(int n) {
-  if (n < 0) {
+  if (n < 0 || n > max_elements) {
     throw std::runtime_error(fixed->description + " cannot have " + std::to_string(n) +
                              " elements");
   }

@@ -5,11 +5,11 @@
 
 namespace {
 
-// One block for a map like the given one: its nodes (value, link, cached
-// hash) and its bucket array.
+// One block for a map like the given one: its nodes (value and link) and
+// its bucket array.
 tarno_property_store::allocator_type allocator_like(std::size_t size, std::size_t buckets) {
   using value_type = tarno_property_store::value_type;
-  return tarno_property_store::allocator_type(size * (sizeof(value_type) + 2 * sizeof(void*)) +
+  return tarno_property_store::allocator_type(size * (sizeof(value_type) + sizeof(void*)) +
                                               (buckets + 1) * sizeof(void*));
 }
 

@@ -18,13 +18,21 @@
 // its own mark. Properties inserted directly are linked on the next test.
 // The nodes of one map share one arena (one block for a copied item), so
 // making, walking and dropping an item's properties touch few allocations.
+// The nodes keep no hash of their description: a case holds millions of
+// them, and a map of a few dozen rarely needs it.
+struct tarno_description_hash {
+  std::size_t operator()(const std::string& description) const noexcept {
+    return std::hash<std::string>()(description);
+  }
+};
+
 class tarno_property_store
     : public std::unordered_map<
-          std::string, tarno_property, std::hash<std::string>, std::equal_to<std::string>,
+          std::string, tarno_property, tarno_description_hash, std::equal_to<std::string>,
           tarno_arena_allocator<std::pair<const std::string, tarno_property>>> {
  public:
   using map_type =
-      std::unordered_map<std::string, tarno_property, std::hash<std::string>,
+      std::unordered_map<std::string, tarno_property, tarno_description_hash,
                          std::equal_to<std::string>,
                          tarno_arena_allocator<std::pair<const std::string, tarno_property>>>;
   // The map the definitions give.

@@ -42,7 +42,7 @@ std::vector<std::string> stored_texts(std::vector<std::string> values) {
 
 }  // namespace
 
-tarno_table::tarno_table() : type_tag(tarno_type_tag(_object_name)), modified(false) {}
+tarno_table::tarno_table() : modified(false) {}
 
 bool tarno_table::is_modified() const {
   return modified;
@@ -56,63 +56,92 @@ void tarno_table::set_modified(bool modified_flag) {
 }
 
 std::uint64_t tarno_table::trn_get_hash() const {
-  return type_tag;
+  // The same for every table: not worth a member in each.
+  return tarno_type_tag(_object_name);
+}
+
+tarno_table::column_layout& tarno_table::own_layout() {
+  if (!layout) {
+    layout = std::make_shared<column_layout>();
+  } else if (layout.use_count() != 1) {
+    layout = std::make_shared<column_layout>(*layout);
+  }
+  return *layout;
+}
+
+std::size_t tarno_table::slot_of(const std::string& column) const {
+  // A table has a handful of columns: a scan beats a hash.
+  if (layout) {
+    const auto& names = layout->descriptions;
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+      if (names[slot] == column) {
+        return slot;
+      }
+    }
+  }
+  return columns.size();
+}
+
+std::size_t tarno_table::checked_slot(const std::string& column) const {
+  const std::size_t slot = slot_of(column);
+  if (slot == columns.size()) {
+    throw std::invalid_argument(column + " not in table");
+  }
+  return slot;
 }
 
 tarno_table_data& tarno_table::column_of(const std::string& column) {
-  auto found = columns.find(column);
-  if (found == columns.end()) {
-    throw std::invalid_argument(column + " not in table");
-  }
-  return found->second;
+  return columns[checked_slot(column)];
 }
 
 const tarno_table_data& tarno_table::column_of(const std::string& column) const {
-  auto found = columns.find(column);
-  if (found == columns.end()) {
-    throw std::invalid_argument(column + " not in table");
-  }
-  return found->second;
+  return columns[checked_slot(column)];
 }
 
 void tarno_table::add_column(std::string description, std::string unit, std::string key,
                              char table_type, int index, int column_number,
                              std::string related_property, char spec_code) {
-  auto found = columns.find(description);
-  if (found != columns.end()) {
-    found->second.related_properties.push_back(std::move(related_property));
-    found->second.key = std::move(key);
+  const std::size_t slot = slot_of(description);
+  if (slot != columns.size()) {
+    own_layout().related[slot].push_back(std::move(related_property));
+    columns[slot].key = std::move(key);
     return;
   }
   tarno_table_data data{};
-  data.unit = std::move(unit);
   data.key = std::move(key);
   data.table_type = table_type;
   data.index = index;
   data.column_number = column_number;
   data.spec_code = spec_code;
+  std::vector<std::string> related;
   if (!related_property.empty()) {
-    data.related_properties.push_back(std::move(related_property));
+    related.push_back(std::move(related_property));
   }
-  // Reserve first so a failed insertion leaves the order list untouched.
-  descriptions.reserve(descriptions.size() + 1);
-  columns.emplace(description, std::move(data));
-  descriptions.push_back(std::move(description));
+  // Room first, so that a failed allocation leaves the table as it was.
+  column_layout& own = own_layout();
+  own.descriptions.reserve(own.descriptions.size() + 1);
+  own.units.reserve(own.units.size() + 1);
+  own.related.reserve(own.related.size() + 1);
+  columns.reserve(columns.size() + 1);
+  own.descriptions.push_back(std::move(description));
+  own.units.push_back(std::move(unit));
+  own.related.push_back(std::move(related));
+  columns.push_back(std::move(data));
 }
 
 std::vector<std::string> tarno_table::get_descriptions() const {
-  return descriptions;
+  return layout ? layout->descriptions : std::vector<std::string>();
 }
 
 bool tarno_table::has_description(std::string column) const {
-  return columns.count(column) != 0;
+  return slot_of(column) != columns.size();
 }
 
 std::vector<char> tarno_table::get_table_types() const {
   std::vector<char> types;
-  types.reserve(descriptions.size());
-  for (const auto& name : descriptions) {
-    types.push_back(is_text(columns.at(name)) ? 'S' : 'F');
+  types.reserve(columns.size());
+  for (const tarno_table_data& column : columns) {
+    types.push_back(is_text(column) ? 'S' : 'F');
   }
   return types;
 }
@@ -138,7 +167,7 @@ char tarno_table::get_spec_code(std::string column) const {
 }
 
 std::string tarno_table::get_unit(std::string column) const {
-  return column_of(column).unit;
+  return layout->units[checked_slot(column)];
 }
 
 std::string tarno_table::get_key(std::string column) const {
@@ -146,7 +175,7 @@ std::string tarno_table::get_key(std::string column) const {
 }
 
 std::vector<std::string> tarno_table::get_related_prop(std::string column) const {
-  return column_of(column).related_properties;
+  return layout->related[checked_slot(column)];
 }
 
 void tarno_table::set_key(std::string column, std::string key) {
@@ -154,8 +183,8 @@ void tarno_table::set_key(std::string column, std::string key) {
 }
 
 void tarno_table::set_keys(std::string key) {
-  for (auto& entry : columns) {
-    entry.second.key = key;
+  for (tarno_table_data& column : columns) {
+    column.key = key;
   }
 }
 
@@ -219,20 +248,20 @@ bool tarno_table::has_data(std::string column) const {
 }
 
 bool tarno_table::has_data() const {
-  return std::any_of(descriptions.begin(), descriptions.end(),
-                     [this](const std::string& name) { return has_data(name); });
+  return std::any_of(columns.begin(), columns.end(), [](const tarno_table_data& column) {
+    return is_text(column) ? !column.string_data.empty() : !column.float_data.empty();
+  });
 }
 
 std::size_t tarno_table::count_columns(bool text_columns) const {
   return static_cast<std::size_t>(std::count_if(
       columns.begin(), columns.end(),
-      [text_columns](const auto& entry) { return is_text(entry.second) == text_columns; }));
+      [text_columns](const tarno_table_data& column) { return is_text(column) == text_columns; }));
 }
 
 std::vector<std::vector<float>> tarno_table::get_float_data() const {
   std::vector<std::vector<float>> data;
-  for (const auto& name : descriptions) {
-    const tarno_table_data& column = columns.at(name);
+  for (const tarno_table_data& column : columns) {
     if (!is_text(column)) {
       data.push_back(column.float_data);
     }
@@ -247,8 +276,7 @@ void tarno_table::set_float_data(std::vector<std::vector<float>> data) {
                                 std::to_string(data.size()) + " given");
   }
   std::size_t k = 0;
-  for (const auto& name : descriptions) {
-    tarno_table_data& column = columns.at(name);
+  for (tarno_table_data& column : columns) {
     if (!is_text(column)) {
       column.float_data = std::move(data[k++]);
     }
@@ -258,8 +286,7 @@ void tarno_table::set_float_data(std::vector<std::vector<float>> data) {
 
 std::vector<std::vector<std::string>> tarno_table::get_string_data() const {
   std::vector<std::vector<std::string>> data;
-  for (const auto& name : descriptions) {
-    const tarno_table_data& column = columns.at(name);
+  for (const tarno_table_data& column : columns) {
     if (is_text(column)) {
       data.push_back(column.string_data);
     }
@@ -274,14 +301,13 @@ void tarno_table::set_string_data(std::vector<std::vector<std::string>> data) {
                                 std::to_string(data.size()) + " given");
   }
   std::size_t k = 0;
-  for (const auto& name : descriptions) {
-    if (is_text(columns.at(name))) {
-      check_texts(name, data[k++]);
+  for (std::size_t slot = 0; slot < columns.size(); ++slot) {
+    if (is_text(columns[slot])) {
+      check_texts(column_name(slot), data[k++]);
     }
   }
   k = 0;
-  for (const auto& name : descriptions) {
-    tarno_table_data& column = columns.at(name);
+  for (tarno_table_data& column : columns) {
     if (is_text(column)) {
       column.string_data = stored_texts(std::move(data[k++]));
     }
@@ -290,25 +316,25 @@ void tarno_table::set_string_data(std::vector<std::vector<std::string>> data) {
 }
 
 void tarno_table::clear_table() {
-  for (auto& entry : columns) {
-    entry.second.string_data.clear();
-    entry.second.float_data.clear();
+  for (tarno_table_data& column : columns) {
+    column.string_data.clear();
+    column.float_data.clear();
   }
   mark_modified();
 }
 
 bool tarno_table::check_table() const {
   // Without a first column there is nothing that could pass.
-  if (descriptions.empty()) {
+  if (columns.empty()) {
     return false;
   }
-  const tarno_table_data& first = columns.at(descriptions.front());
+  const tarno_table_data& first = columns.front();
   const std::size_t rows = row_count(first);
   if (rows == 0) {
     return false;
   }
-  for (const auto& name : descriptions) {
-    if (row_count(columns.at(name)) != rows) {
+  for (const tarno_table_data& column : columns) {
+    if (row_count(column) != rows) {
       return false;
     }
   }
@@ -324,11 +350,13 @@ bool tarno_table::check_table() const {
 }
 
 void tarno_table::copy_table(tarno_table other) {
-  for (const auto& name : descriptions) {
+  // By name: a set_*_column below never changes the names.
+  const std::vector<std::string> names = get_descriptions();
+  for (const auto& name : names) {
     if (!other.has_description(name)) {
       continue;
     }
-    if (is_text(columns.at(name))) {
+    if (is_text(column_of(name))) {
       set_string_column(name, other.get_string_column(name));
     } else {
       set_float_column(name, other.get_float_column(name));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,10 @@
 // throws invalid_argument "<column> not in table" before changing anything; a
 // value access of the wrong kind throws runtime_error and changes nothing.
 // Only the members documented so mark the table modified.
+//
+// The column names, units and related properties are definitions that every
+// copy of a table shares until one of them adds to them; each table holds its
+// own values, keys and the rest of each column record.
 class tarno_table {
  public:
   tarno_table();
@@ -50,6 +55,12 @@ class tarno_table {
   std::vector<std::string> get_related_prop(std::string column) const;
   void set_key(std::string column, std::string key);
   void set_keys(std::string key);
+
+  // Columns by position in column order (0 first), for readers and writers
+  // that visit every column: no lookup by name. slot < column_count().
+  std::size_t column_count() const { return columns.size(); }
+  const std::string& column_name(std::size_t slot) const { return layout->descriptions[slot]; }
+  tarno_table_data& column_at(std::size_t slot) { return columns[slot]; }
 
   // Points into the table; valid while the column exists.
   tarno_table_data* get_table_data(std::string column);
@@ -97,17 +108,29 @@ class tarno_table {
   // The owning property links the table to its item's change mark.
   friend class tarno_property;
 
+  // What the copies of one table hold alike, by column slot. Never changed
+  // while shared: own_layout() gives the table its own copy first.
+  struct column_layout {
+    std::vector<std::string> descriptions;
+    std::vector<std::string> units;
+    std::vector<std::vector<std::string>> related;
+  };
+
   void mark_modified();
+  column_layout& own_layout();
+  // The column's slot in layout and columns; columns.size() when absent.
+  std::size_t slot_of(const std::string& column) const;
   tarno_table_data& column_of(const std::string& column);
   const tarno_table_data& column_of(const std::string& column) const;
+  std::size_t checked_slot(const std::string& column) const;
   std::size_t count_columns(bool text_columns) const;
 
   static std::string_view _object_name;
 
-  std::uint64_t type_tag;
-  std::vector<std::string> descriptions;
+  std::shared_ptr<column_layout> layout;
+  // Slot order is column order.
+  std::vector<tarno_table_data> columns;
   bool modified;
-  std::unordered_map<std::string, tarno_table_data> columns;
   tarno_change_link changes;
 };
 

@@ -1,6 +1,7 @@
 #include "model/case_file_io.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "items/tarno_stored_text.h"
 #include "model/case_file_layout.h"
@@ -58,6 +59,18 @@ std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
                             call_width(group, element), values);
   }
   return values;
+}
+
+text_cells read_text_cells(vobex_file& file, std::string_view group, std::string_view element,
+                           int cells) {
+  const std::size_t count = slots(group, element, cells);
+  if (count == 0) {
+    return {};
+  }
+  std::vector<char> flat;
+  const int width = file.get_string_block(std::string(group), std::string(element), 1, cells, 1,
+                                          call_width(group, element), count, flat);
+  return text_cells(std::move(flat), width);
 }
 
 std::vector<int> read_ints(vobex_file& file, std::string_view group, std::string_view element,

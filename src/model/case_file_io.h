@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_access/vobex_file.h"
+#include "model/text_cells.h"
 
 // Reads and writes of case file elements by name, with the width and the
 // values per cell taken from the case file layout (case_file_layout.h). Group
@@ -23,6 +24,10 @@ int values_per_cell(std::string_view group, std::string_view element);
 
 std::vector<std::string> read_texts(vobex_file& file, std::string_view group,
                                     std::string_view element, int cells);
+// The same texts without a string per cell, for elements read over many cells
+// of which few are kept.
+text_cells read_text_cells(vobex_file& file, std::string_view group, std::string_view element,
+                           int cells);
 std::vector<int> read_ints(vobex_file& file, std::string_view group, std::string_view element,
                            int cells);
 std::vector<float> read_reals(vobex_file& file, std::string_view group, std::string_view element,

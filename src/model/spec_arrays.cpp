@@ -57,19 +57,20 @@ spec_table::spec_table(vobex_file& file, std::string_view group, std::string_vie
       cells_(cells > 0 ? cells : 0),
       values_(case_io::read_reals(file, group, element("Spec_numval_", suffix), cells_)) {
   // Each text element is read whole (a partial read would make the file
-  // library keep the element's column) and made compact at once, so only one
-  // of them is held as strings at a time.
-  std::vector<std::string> read =
-      case_io::read_texts(file, group, element("Spec_chrval_", suffix), cells_);
-  for (std::size_t slot = 0; slot < read.size(); ++slot) {
-    if (!read[slot].empty()) {
-      keys_.emplace_back(slot, std::move(read[slot]));
+  // library keep the element's column) into one buffer, and only the keys
+  // that are there are kept as strings.
+  const text_cells keys =
+      case_io::read_text_cells(file, group, element("Spec_chrval_", suffix), cells_);
+  for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+    if (std::string_view key = keys[slot]; !key.empty()) {
+      keys_.emplace_back(slot, std::string(key));
     }
   }
-  read = case_io::read_texts(file, group, element("Spec_status_", suffix), cells_);
-  given_.resize(read.size());
-  for (std::size_t slot = 0; slot < read.size(); ++slot) {
-    given_[slot] = read[slot] == "H" ? 1 : 0;
+  const text_cells statuses =
+      case_io::read_text_cells(file, group, element("Spec_status_", suffix), cells_);
+  given_.resize(statuses.size());
+  for (std::size_t slot = 0; slot < statuses.size(); ++slot) {
+    given_[slot] = statuses[slot] == "H" ? 1 : 0;
   }
 }
 

@@ -21,11 +21,11 @@ bool is_chain_end(const std::string& key) {
 
 table_chain_walk::table_chain_walk(const std::unordered_map<std::string, tabcol_meta_record>& meta,
                                    std::string_view group, std::string_view next_element,
-                                   std::string whose, const std::string& first_key)
+                                   std::string_view whose, const std::string& first_key)
     : meta_(meta),
       group_(group),
       next_element_(next_element),
-      whose_(std::move(whose)),
+      whose_(whose),
       first_key_(first_key) {
   auto found = meta_.find(first_key);
   if (found == meta_.end()) {
@@ -57,7 +57,7 @@ bool table_chain_walk::advance() {
     }
     return false;
   }
-  if (visited_.contains(next)) {
+  if (next == first_key_ || visited_.contains(next)) {
     refuse("table storage record " + place() + " leads back to record " + next +
            ", earlier in its chain");
   }
@@ -77,7 +77,9 @@ bool table_chain_walk::advance() {
 void table_chain_walk::enter(const std::string& key) {
   key_ = key;
   record_ = &meta_.at(key);
-  visited_.insert(key);
+  if (key != first_key_) {
+    visited_.insert(key);
+  }
   if (record_->group != group_) {
     const std::string holder = record_->group.empty() ? "no group" : std::string(record_->group);
     refuse("table storage record " + key_ + " lies in " + holder + ", cell " +
@@ -90,5 +92,5 @@ std::string table_chain_walk::place() const {
 }
 
 void table_chain_walk::refuse(const std::string& what) const {
-  throw std::runtime_error(whose_ + ": " + what);
+  throw std::runtime_error(std::string(whose_) + ": " + what);
 }

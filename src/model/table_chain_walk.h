@@ -19,11 +19,12 @@
 class table_chain_walk {
  public:
   // group and next_element: the chain's group and its next-key element, for
-  // messages; whose: the table and its item ("Demand pattern of N 1").
-  // out_of_range when the index lacks first_key; runtime_error when its
-  // record lies in another group or holds a negative total.
+  // messages; whose: the table and its item ("Demand pattern of N 1"), which
+  // must outlive the walk. out_of_range when the index lacks first_key;
+  // runtime_error when its record lies in another group or holds a negative
+  // total.
   table_chain_walk(const std::unordered_map<std::string, tabcol_meta_record>& meta,
-                   std::string_view group, std::string_view next_element, std::string whose,
+                   std::string_view group, std::string_view next_element, std::string_view whose,
                    const std::string& first_key);
 
   // The 1-based file cell of the current record.
@@ -44,13 +45,14 @@ class table_chain_walk {
   const std::unordered_map<std::string, tabcol_meta_record>& meta_;
   std::string_view group_;
   std::string_view next_element_;
-  std::string whose_;
+  std::string_view whose_;
   std::string first_key_;
   std::string key_;
   const tabcol_meta_record* record_ = nullptr;
   long long total_ = 0;
   // Values of the records before the current one.
   long long passed_ = 0;
+  // Records after the first: most chains have one record, and need no set.
   std::unordered_set<std::string> visited_;
 };
 

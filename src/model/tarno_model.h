@@ -456,7 +456,7 @@ class tarno_model {
   void drop_loaded_line(const std::string& key);
   void read_item_inputs(tarno_item& item, tarno_property_types kind, const spec_table& specs,
                         int cell);
-  void connect_loaded_nodes(tarno_component& component, const std::string* node_keys);
+  void connect_loaded_nodes(tarno_component& component, const std::string_view* node_keys);
   void read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
                         int com_cell, const spec_table& operational, int ope_cell);
   void read_action_table(tarno_component& component, const std::string& key, bool in_use);
@@ -748,6 +748,8 @@ class tarno_model {
     const tarno_table_data* column;
     std::string first_description;
     std::string first_unit;
+    // The column's own unit.
+    std::string unit;
   };
   void validate_table(tarno_table& table);
   void assign_column_key(const std::string& description, tarno_table& table);

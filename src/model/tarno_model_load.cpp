@@ -28,12 +28,16 @@ int key_number(const std::string& key) {
   return number;
 }
 
-bool contains_free(const std::string& key) {
-  return key.find(free_key) != std::string::npos;
+bool contains_free(std::string_view key) {
+  return key.find(free_key) != std::string_view::npos;
 }
 
-void add_keywords(tarno_item& item, const std::string& text) {
-  for (const std::string& keyword : split_keyword_list(text)) {
+void add_keywords(tarno_item& item, std::string_view text) {
+  // Most items have none: no list is made for them.
+  if (text.empty()) {
+    return;
+  }
+  for (const std::string& keyword : split_keyword_list(std::string(text))) {
     item.add_keyword(keyword);
   }
 }
@@ -57,11 +61,11 @@ void tarno_model::read_physical_comp() {
   if (cells <= 0) {
     return;
   }
-  const auto sort_keys = case_io::read_texts(input_file, group, "Class_sort_key", cells);
-  const auto names = case_io::read_texts(input_file, group, "Name", cells);
-  const auto types = case_io::read_texts(input_file, group, "Comp_type", cells);
-  const auto keys = case_io::read_texts(input_file, group, "H_comp_key", cells);
-  const auto keywords = case_io::read_texts(input_file, group, "Keywords", cells);
+  const auto sort_keys = case_io::read_text_cells(input_file, group, "Class_sort_key", cells);
+  const auto names = case_io::read_text_cells(input_file, group, "Name", cells);
+  const auto types = case_io::read_text_cells(input_file, group, "Comp_type", cells);
+  const auto keys = case_io::read_text_cells(input_file, group, "H_comp_key", cells);
+  const auto keywords = case_io::read_text_cells(input_file, group, "Keywords", cells);
   const auto disused = case_io::read_ints(input_file, group, "Is_disused", cells);
   const auto elements = case_io::read_ints(input_file, group, "N_elements", cells);
   const auto positions = case_io::read_reals(input_file, group, "Comp_centre_pos", cells);
@@ -71,16 +75,17 @@ void tarno_model::read_physical_comp() {
     if (contains_free(keys[i])) {
       continue;
     }
-    const int number = key_number(keys[i]);
+    const std::string key = keys.text(i);
+    const int number = key_number(key);
     if (sort_keys[i] == species_tank_key && ++species_count > max_species) {
       throw std::runtime_error("Number of different species is greater than the maximum which is " +
                                std::to_string(max_species));
     }
     tarno_component& component =
-        phys_comps.try_emplace(keys[i], definitions->get_component_template(sort_keys[i]))
+        phys_comps.try_emplace(key, definitions->get_component_template(sort_keys.text(i)))
             .first->second;
-    component.set_physcomp_type(types[i]);
-    component.set_name(names[i]);
+    component.set_physcomp_type(types.text(i));
+    component.set_name(names.text(i));
     component.set_num_elements(elements[i]);
     component.set_comp_key(number);
     // The class name stays the prototype's, as for a component the model
@@ -108,10 +113,10 @@ void tarno_model::read_nodes() {
   if (cells <= 0) {
     return;
   }
-  const auto class_names = case_io::read_texts(input_file, group, "Class_name", cells);
-  const auto names = case_io::read_texts(input_file, group, "Name", cells);
-  const auto keys = case_io::read_texts(input_file, group, "H_node_key", cells);
-  const auto keywords = case_io::read_texts(input_file, group, "Keywords", cells);
+  const auto class_names = case_io::read_text_cells(input_file, group, "Class_name", cells);
+  const auto names = case_io::read_text_cells(input_file, group, "Name", cells);
+  const auto keys = case_io::read_text_cells(input_file, group, "H_node_key", cells);
+  const auto keywords = case_io::read_text_cells(input_file, group, "Keywords", cells);
   const auto disused = case_io::read_ints(input_file, group, "Is_disused", cells);
   const auto positions = case_io::read_reals(input_file, group, "Abs_position", cells);
 
@@ -120,10 +125,11 @@ void tarno_model::read_nodes() {
     if (keys[i] == free_key) {
       continue;
     }
-    const int number = key_number(keys[i]);
+    const std::string key = keys.text(i);
+    const int number = key_number(key);
     tarno_node& node =
-        nodes.try_emplace(keys[i], definitions->get_node_template(class_names[i])).first->second;
-    node.set_name(names[i]);
+        nodes.try_emplace(key, definitions->get_node_template(class_names.text(i))).first->second;
+    node.set_name(names.text(i));
     node.set_comp_key(number);
     ++num_nodes;
     node.set_disused(disused[i] != 0);

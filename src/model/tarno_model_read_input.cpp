@@ -4,10 +4,13 @@
 // left as they are where that is harmless and refused where a later save
 // would write into another item's cell.
 
+#include <array>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/case_file_io.h"
+#include "model/case_file_layout.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
 
@@ -21,9 +24,12 @@ bool is_scalar_field(char field) {
 }
 
 // 0-based positions of the keys of a key element; "Free" cells and repeated
-// keys (the first cell wins) are not indexed.
-std::unordered_map<std::string, int> index_keys(const std::vector<std::string>& keys) {
-  std::unordered_map<std::string, int> index;
+// keys (the first cell wins) are not indexed. The keys are views into the
+// cells read, which outlive the index.
+using key_index = std::unordered_map<std::string_view, int>;
+
+key_index index_keys(const text_cells& keys) {
+  key_index index;
   index.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != free_key) {
@@ -33,9 +39,16 @@ std::unordered_map<std::string, int> index_keys(const std::vector<std::string>& 
   return index;
 }
 
-int position_of(const std::unordered_map<std::string, int>& index, const std::string& key) {
+int position_of(const key_index& index, std::string_view key) {
   auto found = index.find(key);
   return found == index.end() ? -1 : found->second;
+}
+
+// The owner's name is made only for the message of a damaged definition.
+void check_input_position(int position, const tarno_item& owner, const std::string& description) {
+  if (position < 0 || position >= static_cast<int>(case_spec_positions)) {
+    check_spec_position(position, owner.get_complete_name_spec(), description);
+  }
 }
 
 void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
@@ -43,7 +56,7 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
   const bool given = specs.given(cell, position);
   property.set_spec_status(given);
   if (given) {
-    property.set_scalar(specs.value(cell, position));
+    property.load_scalar(specs.value(cell, position));
   }
 }
 
@@ -51,7 +64,6 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
 
 void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
                                    const spec_table& specs, int cell) {
-  const std::string owner = item.get_complete_name_spec();
   for (auto& [description, property] : item) {
     if (property.get_property_type() != kind) {
       continue;
@@ -59,18 +71,18 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
     property.set_group_index(cell);
     const char field = property.get_property_spec_inp_fld();
     if (is_scalar_field(field)) {
-      check_spec_position(property.get_index(), owner, description);
+      check_input_position(property.get_index(), item, description);
       read_scalar(property, specs, cell);
       continue;
     }
     tarno_table& table = property.get_table();
-    for (const std::string& column : table.get_descriptions()) {
-      const int position = table.get_index(column);
-      check_spec_position(position, owner, column);
-      table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs, cell, position);
+    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+      tarno_table_data& column = table.column_at(slot);
+      check_input_position(column.index, item, table.column_name(slot));
+      column.key = specs.key(cell, column.index);
+      check_stored_key(specs, cell, column.index);
     }
-    read_table(table, description + " of " + owner);
+    read_table(table, description + " of " + item.get_complete_name_spec());
   }
 }
 
@@ -80,10 +92,10 @@ void tarno_model::read_phys_node_input() {
   }
   const char* group = "H_NODES";
   const int cells = case_io::cell_count(input_file, group);
-  const auto keys = case_io::read_texts(input_file, group, "H_node_key", cells);
-  const auto comments = case_io::read_texts(input_file, group, "Comment", cells);
-  const auto users = case_io::read_texts(input_file, group, "User_name", cells);
-  const auto dates = case_io::read_texts(input_file, group, "Date_time_modify", cells);
+  const auto keys = case_io::read_text_cells(input_file, group, "H_node_key", cells);
+  const auto comments = case_io::read_text_cells(input_file, group, "Comment", cells);
+  const auto users = case_io::read_text_cells(input_file, group, "User_name", cells);
+  const auto dates = case_io::read_text_cells(input_file, group, "Date_time_modify", cells);
   const auto sequences = case_io::read_ints(input_file, group, "Sort_sequence", cells);
   const spec_table specs(input_file, group, "nis", cells);
   const auto index = index_keys(keys);
@@ -97,10 +109,10 @@ void tarno_model::read_phys_node_input() {
     }
     const std::size_t i = static_cast<std::size_t>(position);
     const int cell = position + 1;
-    node.set_comment(comments[i]);
-    node.set_date_mod(dates[i]);
+    node.set_comment(comments.text(i));
+    node.set_date_mod(dates.text(i));
     node.set_sequence_number(sequences[i]);
-    node.set_user_name(users[i]);
+    node.set_user_name(users.text(i));
     read_item_inputs(node, NIS, specs, cell);
   }
 }
@@ -111,25 +123,25 @@ namespace {
 struct phys_cells {
   phys_cells(vobex_file& file, int cells) {
     const char* group = "H_COMPONENTS";
-    keys = case_io::read_texts(file, group, "H_comp_key", cells);
-    oper_keys = case_io::read_texts(file, group, "Spec_oper_key", cells);
-    action_keys = case_io::read_texts(file, group, "Action_table_key", cells);
+    keys = case_io::read_text_cells(file, group, "H_comp_key", cells);
+    oper_keys = case_io::read_text_cells(file, group, "Spec_oper_key", cells);
+    action_keys = case_io::read_text_cells(file, group, "Action_table_key", cells);
     use_action = case_io::read_ints(file, group, "Use_action_table", cells);
-    comments = case_io::read_texts(file, group, "Comment", cells);
-    users = case_io::read_texts(file, group, "User_name", cells);
-    dates = case_io::read_texts(file, group, "Date_time_modify", cells);
-    models = case_io::read_texts(file, group, "Model_name", cells);
-    references = case_io::read_texts(file, group, "Reference_id", cells);
-    materials = case_io::read_texts(file, group, "Material_name", cells);
+    comments = case_io::read_text_cells(file, group, "Comment", cells);
+    users = case_io::read_text_cells(file, group, "User_name", cells);
+    dates = case_io::read_text_cells(file, group, "Date_time_modify", cells);
+    models = case_io::read_text_cells(file, group, "Model_name", cells);
+    references = case_io::read_text_cells(file, group, "Reference_id", cells);
+    materials = case_io::read_text_cells(file, group, "Material_name", cells);
     sequences = case_io::read_ints(file, group, "Sort_sequence", cells);
     angles = case_io::read_reals(file, group, "Rotate_angle", cells);
     flips = case_io::read_ints(file, group, "Flip_horizontal", cells);
-    node_keys = case_io::read_texts(file, group, "H_node_keys", cells);
+    node_keys = case_io::read_text_cells(file, group, "H_node_keys", cells);
     elements = case_io::read_ints(file, group, "N_elements", cells);
   }
 
-  std::vector<std::string> keys, oper_keys, action_keys, comments, users, dates, models, references,
-      materials, node_keys;
+  text_cells keys, oper_keys, action_keys, comments, users, dates, models, references, materials,
+      node_keys;
   std::vector<int> use_action, sequences, flips, elements;
   std::vector<float> angles;
 };
@@ -137,9 +149,8 @@ struct phys_cells {
 // The cell of a specification record: the candidate cell when it holds the
 // wanted key (the usual case, records kept in step with their components),
 // else the cell of that key. A record the file lacks is a damaged case.
-int record_cell(int candidate, const std::vector<std::string>& record_keys,
-                const std::unordered_map<std::string, int>& index, const std::string& wanted,
-                const std::string& owner) {
+int record_cell(int candidate, const text_cells& record_keys, const key_index& index,
+                std::string_view wanted, const tarno_item& owner) {
   const int cells = static_cast<int>(record_keys.size());
   if (candidate > cells) {
     candidate = cells;
@@ -150,22 +161,22 @@ int record_cell(int candidate, const std::vector<std::string>& record_keys,
   }
   const int position = position_of(index, wanted);
   if (position < 0) {
-    throw std::runtime_error("Specification record " + wanted + " of " + owner +
-                             " doesn't exist in case");
+    throw std::runtime_error("Specification record " + std::string(wanted) + " of " +
+                             owner.get_complete_name_spec() + " doesn't exist in case");
   }
   return position + 1;
 }
 
 void read_phys_texts(tarno_component& component, const phys_cells& stored, std::size_t i) {
-  component.set_comment(stored.comments[i]);
-  component.set_date_mod(stored.dates[i]);
+  component.set_comment(stored.comments.text(i));
+  component.set_date_mod(stored.dates.text(i));
   if (component.is_pipe()) {
-    component.set_material_name(stored.materials[i]);
+    component.set_material_name(stored.materials.text(i));
   }
-  component.set_model_name(stored.models[i]);
-  component.set_ref_id(stored.references[i]);
+  component.set_model_name(stored.models.text(i));
+  component.set_ref_id(stored.references.text(i));
   component.set_sequence_number(stored.sequences[i]);
-  component.set_user_name(stored.users[i]);
+  component.set_user_name(stored.users.text(i));
   component.set_angle(stored.angles[i]);
   component.set_flipped(stored.flips[i] != 0);
 }
@@ -181,11 +192,11 @@ void tarno_model::read_phys_component_input() {
   const int com_cells = case_io::cell_count(input_file, "H_COM_SPEC_VAL");
   const int ope_cells = case_io::cell_count(input_file, "H_OPE_SPEC_VAL");
   const auto com_keys =
-      case_io::read_texts(input_file, "H_COM_SPEC_VAL", "Spec_comm_key", com_cells);
+      case_io::read_text_cells(input_file, "H_COM_SPEC_VAL", "Spec_comm_key", com_cells);
   const auto ope_comm_keys =
-      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_comm_key", ope_cells);
+      case_io::read_text_cells(input_file, "H_OPE_SPEC_VAL", "Spec_comm_key", ope_cells);
   const auto ope_keys =
-      case_io::read_texts(input_file, "H_OPE_SPEC_VAL", "Spec_oper_key", ope_cells);
+      case_io::read_text_cells(input_file, "H_OPE_SPEC_VAL", "Spec_oper_key", ope_cells);
   const auto index = index_keys(stored.keys);
   const auto ope_index = index_keys(ope_keys);
   const auto com_index = index_keys(com_keys);
@@ -202,31 +213,35 @@ void tarno_model::read_phys_component_input() {
     }
     const std::size_t i = static_cast<std::size_t>(position);
     const int cell = position + 1;
-    const std::string owner = component.get_complete_name_spec();
-    const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], owner);
-    const std::string& comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
-    const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, owner);
+    const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], component);
+    const std::string_view comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
+    const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, component);
     component.set_oper_index(ope_cell);
     component.set_com_index(com_cell);
 
     read_phys_texts(component, stored, i);
-    connect_loaded_nodes(component, &stored.node_keys[4 * i]);
+    const std::array<std::string_view, 4> node_keys{
+        stored.node_keys[4 * i], stored.node_keys[4 * i + 1], stored.node_keys[4 * i + 2],
+        stored.node_keys[4 * i + 3]};
+    connect_loaded_nodes(component, node_keys.data());
     component.set_comp_num(cell);
     component.set_group_index(cell - 1);
     read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
     if (component.has_action_table()) {
-      check_stored_key(stored.action_keys[i],
-                       "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
-      read_action_table(component, stored.action_keys[i], stored.use_action[i] != 0);
+      const std::string action_key = stored.action_keys.text(i);
+      check_stored_key(action_key, "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
+      read_action_table(component, action_key, stored.use_action[i] != 0);
     }
     // The count the programs read; one recalculated below that differs from
     // it makes the case changed until a save stores it.
     component.set_stored_num_elements(stored.elements[i]);
     // Disused or not, a pipe's calculated specifications follow its input
     // and the case-wide values, here as at a case-wide change and a save:
-    // they are not stored, so only that reads back what the save left.
+    // they are not stored, so only that reads back what the save left. The
+    // load's reset would clear the flags the results set: they are not set,
+    // so that it need not walk the properties again.
     if (component.is_pipe()) {
-      component.recalculate_hcs(case_values);
+      component.recalculate_hcs(case_values, false);
       if (component.get_num_elements() == 0) {
         component.set_num_elements(stored.elements[i]);
       }
@@ -234,11 +249,12 @@ void tarno_model::read_phys_component_input() {
   }
 }
 
-void tarno_model::connect_loaded_nodes(tarno_component& component, const std::string* node_keys) {
+void tarno_model::connect_loaded_nodes(tarno_component& component,
+                                       const std::string_view* node_keys) {
   const int points = std::min(component.get_number_of_connnect_points(), 4);
   for (int point = 1; point <= points; ++point) {
-    const std::string& key = node_keys[point - 1];
-    auto found = nodes.find(key);
+    const std::string_view key = node_keys[point - 1];
+    auto found = nodes.find(std::string(key));
     // A key that names no node of the case (blank, "Unrefrnc", damaged)
     // connects nothing: an empty node made under it would later be written
     // into another node's cell.
@@ -257,7 +273,6 @@ void tarno_model::connect_loaded_nodes(tarno_component& component, const std::st
 
 void tarno_model::read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
                                    int com_cell, const spec_table& operational, int ope_cell) {
-  const std::string owner = component.get_complete_name_spec();
   for (auto& [description, property] : component) {
     if (property.get_property_type() != HIS) {
       continue;
@@ -266,7 +281,7 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
     const char field = property.get_property_spec_inp_fld();
     const char code = property.get_property_spec_code();
     if (is_scalar_field(field)) {
-      check_spec_position(property.get_index(), owner, description);
+      check_input_position(property.get_index(), component, description);
       if (code == 'C') {
         read_scalar(property, common, com_cell);
       } else if (code == 'O') {
@@ -279,16 +294,16 @@ void tarno_model::read_phys_inputs(tarno_component& component, int cell, const s
       continue;
     }
     tarno_table& table = property.get_table();
-    for (const std::string& column : table.get_descriptions()) {
-      const int position = table.get_index(column);
-      check_spec_position(position, owner, column);
-      const bool in_common = table.get_spec_code(column) == 'C';
+    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+      tarno_table_data& column = table.column_at(slot);
+      check_input_position(column.index, component, table.column_name(slot));
+      const bool in_common = column.spec_code == 'C';
       const spec_table& specs = in_common ? common : operational;
       const int cell = in_common ? com_cell : ope_cell;
-      table.set_key(column, specs.key(cell, position));
-      check_stored_key(specs, cell, position);
+      column.key = specs.key(cell, column.index);
+      check_stored_key(specs, cell, column.index);
     }
-    read_table(table, description + " of " + owner);
+    read_table(table, description + " of " + component.get_complete_name_spec());
   }
 }
 

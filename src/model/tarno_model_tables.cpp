@@ -233,7 +233,7 @@ void tarno_model::validate_table(tarno_table& table) {
   for (const std::string& description : table.get_descriptions()) {
     const tarno_table_data& column = *table.get_table_data(description);
     std::size_t first_rows = 0;
-    for (const std::string& related : column.related_properties) {
+    for (const std::string& related : table.get_related_prop(description)) {
       if (related.empty())
         continue;
       if (!table.has_description(related)) {
@@ -243,7 +243,7 @@ void tarno_model::validate_table(tarno_table& table) {
       first_rows += first.float_data.size();
       if (column.table_type == two_column) {
         check_width(related, tables_group.group, "Table_descr");
-        check_width(first.unit, tables_group.group, "Table_unit_dim");
+        check_width(table.get_unit(related), tables_group.group, "Table_unit_dim");
       }
     }
     const std::size_t rows =
@@ -258,7 +258,7 @@ void tarno_model::validate_table(tarno_table& table) {
                                  std::to_string(first_rows) + " and " + std::to_string(rows));
       }
       check_width(description, tables_group.group, "Table_descr");
-      check_width(column.unit, tables_group.group, "Table_unit_dim");
+      check_width(table.get_unit(description), tables_group.group, "Table_unit_dim");
     }
     if (column.table_type == numeric_column) {
       check_width(description, numcolumns_group.group, "Column_descr");
@@ -280,7 +280,7 @@ void tarno_model::assign_column_key(const std::string& description, tarno_table&
   if (!has_no_key(column.key))
     return;
   const std::string key = get_new_table_key(description, table);
-  const std::vector<std::string> related = column.related_properties;
+  const std::vector<std::string> related = table.get_related_prop(description);
   table.set_key(description, key);
   for (const std::string& name : related) {
     if (!name.empty()) {
@@ -292,19 +292,19 @@ void tarno_model::assign_column_key(const std::string& description, tarno_table&
 void tarno_model::write_column_chain(const std::string& description, tarno_table& table) {
   const tarno_table_data& column = *table.get_table_data(description);
   const char type = column.table_type;
-  chain_values values{{}, &column, "", ""};
+  chain_values values{{}, &column, "", "", table.get_unit(description)};
   std::size_t rows = 0;
   if (type == two_column) {
     // Written with the second column; the first is its related property.
     if (column.column_number != 1)
       return;
-    for (const std::string& related : column.related_properties) {
+    for (const std::string& related : table.get_related_prop(description)) {
       if (related.empty())
         continue;
       const tarno_table_data& first = *table.get_table_data(related);
       if (values.first_description.empty()) {
         values.first_description = related;
-        values.first_unit = first.unit;
+        values.first_unit = table.get_unit(related);
       }
       values.first.insert(values.first.end(), first.float_data.begin(), first.float_data.end());
     }
@@ -363,7 +363,7 @@ void tarno_model::write_record(char type, const std::string& key, int record, in
       batch.put_ints(group.group, group.size, cell, {total});
       batch.put_texts(group.group, "Table_descr", cell, {values.first_description, description},
                       width_of(group.group, "Table_descr"));
-      batch.put_texts(group.group, "Table_unit_dim", cell, {values.first_unit, column.unit},
+      batch.put_texts(group.group, "Table_unit_dim", cell, {values.first_unit, values.unit},
                       width_of(group.group, "Table_unit_dim"));
       put_text(batch, group, group.key, cell, key);
       put_text(batch, group, "Table_name", cell, key);
@@ -405,7 +405,7 @@ void tarno_model::free_column_storage(const std::string& description, tarno_tabl
   const char type = column.table_type;
   if (has_no_key(key) || group_of(type) == nullptr || table.has_data(description))
     return;
-  const std::vector<std::string> related = column.related_properties;
+  const std::vector<std::string> related = table.get_related_prop(description);
   if (type == two_column) {
     for (const std::string& name : related) {
       if (!name.empty() && table.has_data(name))
@@ -443,8 +443,8 @@ void tarno_model::set_table_group_counts() {
 
 void tarno_model::read_table(tarno_table& table, const std::string& whose) {
   load_table();
-  for (const std::string& description : table.get_descriptions()) {
-    tarno_table_data* column = table.get_table_data(description);
+  for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+    tarno_table_data* column = &table.column_at(slot);
     if (has_no_key(column->key))
       continue;
     switch (column->table_type) {

@@ -123,6 +123,9 @@ TEST(TarnoPropertyResults, ElementNumbersOutsideThePipeAreRefused) {
       {[&] { p.set_series_pipe_by_ref(5, &spare); }, "Pressure has only 3 element"},
       {[&] { p.set_series_pipe_by_ref(-1, &spare); }, "Pressure has only 3 element"},
       {[&] { p.set_number_of_elements(-1); }, "Pressure cannot have -1 elements"},
+      // More than the property can count: refused, not cut to a wrong count.
+      {[&] { p.set_number_of_elements(tarno_property::max_elements + 1); },
+       "Pressure cannot have " + std::to_string(tarno_property::max_elements + 1) + " elements"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runtime_message(c.call), c.message);

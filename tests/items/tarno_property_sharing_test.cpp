@@ -35,6 +35,14 @@ TEST_F(PropertySharing, ASharedFieldSetOnOnePropertyStaysOnIt) {
        [](const tarno_property& p) { return std::string(1, p.get_property_spec_inp_fld()); }},
       {"choice list", [](tarno_property& p) { p.set_list({"only"}); },
        [](const tarno_property& p) { return p.get_list_item(1) + "/" + p.get_scalar_str(); }},
+      {"output index", [](tarno_property& p) { p.set_hos_index(17); },
+       [](const tarno_property& p) { return std::to_string(p.get_hos_index()); }},
+      {"species number", [](tarno_property& p) { p.set_species_number(5); },
+       [](const tarno_property& p) { return std::to_string(p.get_species_number()); }},
+      {"connection point", [](tarno_property& p) { p.set_connection_point(3); },
+       [](const tarno_property& p) { return std::to_string(p.get_connection_point()); }},
+      {"point quantity", [](tarno_property& p) { p.set_con_point_quant(false); },
+       [](const tarno_property& p) { return std::to_string(p.is_con_point_quant()); }},
   };
   for (const shared_field& field : fields) {
     SCOPED_TRACE(field.name);

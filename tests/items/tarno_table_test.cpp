@@ -279,4 +279,34 @@ TEST(TarnoTable, CopiesAreIndependentAndKeepEverything) {
   EXPECT_EQ(tarno_table(original).get_descriptions(), (texts{"x", "y"}));
 }
 
+// Copies share their column names, units and related properties until one
+// of them adds to them; keys and values are each copy's own.
+TEST(TarnoTable, ColumnDefinitionsOfCopiesStayApartOnceOneAddsToThem) {
+  tarno_table original;
+  original.add_column("x", "length", "Unrefrnc", 'T', 3, 0, "y", 'C');
+  original.add_column("y", "height", "Unrefrnc", 'T', 3, 1, "x", 'C');
+  tarno_table copy(original);
+  tarno_table other(original);
+  copy.add_column("y", "ignored", "T0000007", 'T', 9, 9, "extra", 'O');
+  copy.add_column("w", "mass", "Unrefrnc", 'N', 4, 0, "", 'O');
+  other.set_key("x", "T0000009");
+
+  EXPECT_EQ(copy.get_related_prop("y"), (texts{"x", "extra"}));
+  EXPECT_EQ(copy.get_key("y"), "T0000007");
+  EXPECT_EQ(copy.get_descriptions(), (texts{"x", "y", "w"}));
+  EXPECT_EQ(copy.get_unit("w"), "mass");
+  for (const tarno_table* unchanged : {&original, &other}) {
+    EXPECT_EQ(unchanged->get_related_prop("y"), (texts{"x"}));
+    EXPECT_EQ(unchanged->get_descriptions(), (texts{"x", "y"}));
+    EXPECT_EQ(unchanged->get_unit("y"), "height");
+    EXPECT_EQ(unchanged->get_key("y"), "Unrefrnc");
+    EXPECT_FALSE(unchanged->has_description("w"));
+  }
+  EXPECT_EQ(original.get_key("x"), "Unrefrnc");
+  EXPECT_EQ(other.get_key("x"), "T0000009");
+  EXPECT_EQ(copy.get_index("y"), 3);
+  EXPECT_THROW(copy.get_unit("none"), std::invalid_argument);
+  EXPECT_THROW(tarno_table().get_related_prop("none"), std::invalid_argument);
+}
+
 }  // namespace

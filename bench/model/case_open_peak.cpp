@@ -1,0 +1,52 @@
+// Opens one case in a fresh process and prints, over the case file's size,
+// how far the open raised the process's peak and held resident memory:
+// "peak_per_file_byte held_per_file_byte file_bytes". A benchmark process
+// that has opened cases before reuses freed memory and cannot tell this.
+// Usage: case_open_peak CASE BIN_DIR
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "model/tarno_model.h"
+
+namespace {
+
+// A field of /proc/self/status in bytes (VmRSS, VmHWM).
+long status_bytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      std::istringstream value(line.substr(field.size() + 1));
+      long kib = 0;
+      value >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: case_open_peak CASE BIN_DIR\n");
+    return 2;
+  }
+  const double file_bytes = static_cast<double>(std::filesystem::file_size(argv[1]));
+  const long before = status_bytes("VmRSS");
+  try {
+    tarno_model model(argv[1], argv[2]);
+    const long held = status_bytes("VmRSS") - before;
+    const long peak = status_bytes("VmHWM") - before;
+    std::printf("%.4f %.4f %.0f\n", static_cast<double>(peak) / file_bytes,
+                static_cast<double>(held) / file_bytes, file_bytes);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
