@@ -19,7 +19,7 @@
 
 #include "items/tarno_type_tag.h"
 #include "model/case_life/case_claims.h"
-#include "model/case_life/case_identity.h"
+#include "model/case_life/held_case.h"
 #include "model/tarno_model.h"
 
 namespace {
