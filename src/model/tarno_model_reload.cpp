@@ -622,7 +622,10 @@ class tarno_model::reload_merge {
 
 void tarno_model::reload_input() {
   const bool was_open = input_file.is_open();
+  case_identity read;
   try {
+    // Taken here, kept only below: a reload that fails notes nothing.
+    read = held->take_note(input_file.get_filename());
     const bool another_file = reread_input_file();
     tarno_model staged(staged_read{}, *this);
     reload_merge merge(*this, staged, another_file);
@@ -636,7 +639,7 @@ void tarno_model::reload_input() {
   }
   reset_read_items();
   // The file is this model's only now that all of it was read.
-  note_case_file();
+  held->keep_note(read);
   held->forget_refusal();
 }
 

@@ -57,6 +57,14 @@ void held_case::note(const std::string& path) noexcept {
   noted_.take(path);
 }
 
+case_identity held_case::take_note(const std::string& path) const {
+  case_identity taken;
+  if (!taken.take(path)) {
+    throw vobex_exception("Error: cannot tell which file " + path + " is: " + taken.failure());
+  }
+  return taken;
+}
+
 bool held_case::reclaim(const std::string& path) {
   // Refused before the claim is taken: a refused model holds nothing.
   check_free(path);

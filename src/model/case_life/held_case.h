@@ -36,6 +36,12 @@ class held_case {
   // The file now at path is the one this model read or wrote. When it
   // cannot be read, the next reclaim is refused.
   void note(const std::string& path) noexcept;
+  // The file now at path as note would take it, for a read that keeps it only
+  // once the read is whole (keep_note): taken before the read, so that
+  // another writer's save in between refuses the next reclaim.
+  // vobex_exception naming the path when it cannot be read; nothing changes.
+  case_identity take_note(const std::string& path) const;
+  void keep_note(const case_identity& taken) noexcept { noted_ = taken; }
   // The claim again, only while path names the file noted (or nothing):
   // else vobex_exception, the refusal stands and nothing is claimed. True
   // when another file with the noted content stands there (a copy renamed
