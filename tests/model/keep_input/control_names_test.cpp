@@ -69,10 +69,11 @@ TEST_F(ControlNames, EveryEditKeepsTheIndexes) {
   EXPECT_THROW(model->get_component("PID C_0"), std::invalid_argument);
   expect_indexed(*model);
 
+  const std::string line_name = line.get_complete_name_spec();
   model->delete_component(again);
   model->delete_sig_line(line);
   EXPECT_NO_THROW(model->add_component("PID controller", {0, 50}, "C"));
-  EXPECT_THROW(model->get_signal_line(line.get_complete_name_spec()), std::invalid_argument);
+  EXPECT_THROW(model->get_signal_line(line_name), std::invalid_argument);
   expect_indexed(*model);
 
   std::unique_ptr<tarno_model> opened = reopen();
