@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "model/tarno_model.h"
 
@@ -37,23 +37,65 @@ struct route_tables {
   std::size_t attached_count(std::size_t node) const { return first[node + 1] - first[node]; }
 };
 
+// Node numbers by node: open addressing in one vector sized once for every
+// node the components can name, so that numbering a long line allocates
+// nothing per node (a node-based hash map would, once per node).
+class node_numbers {
+ public:
+  explicit node_numbers(std::size_t most) {
+    while ((std::size_t{1} << bits) < 2 * most) {
+      ++bits;
+    }
+    slots.resize(std::size_t{1} << bits);
+  }
+
+  // The node's number; a node met for the first time takes next.
+  std::size_t number(const tarno_node* node, std::size_t next, bool& inserted) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = slot_of(node);
+    while (slots[at].node != nullptr && slots[at].node != node) {
+      at = (at + 1) & mask;
+    }
+    inserted = slots[at].node == nullptr;
+    if (inserted) {
+      slots[at] = {node, next};
+    }
+    return slots[at].number;
+  }
+
+ private:
+  struct slot {
+    const tarno_node* node = nullptr;
+    std::size_t number = 0;
+  };
+
+  // Fibonacci hashing: the high bits of the address times 2^64 / phi.
+  std::size_t slot_of(const tarno_node* node) const {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+  }
+
+  int bits = 4;
+  std::vector<slot> slots;
+};
+
 route_tables tables_of(const std::vector<tarno_component*>& components) {
   route_tables tables;
   tables.ends.resize(components.size());
-  tables.nodes.reserve(components.size() + 1);
-  std::unordered_map<const tarno_node*, std::size_t> number;
-  number.reserve(components.size() + 1);
+  tables.nodes.reserve(2 * components.size());
+  node_numbers numbers(2 * components.size());
   for (std::size_t c = 0; c < components.size(); ++c) {
     tarno_component& component = *components[c];
     const int points = std::min(2, component.get_number_of_connnect_points());
     for (int point = 1; point <= points; ++point) {
       tarno_node* node = &component.get_connected_node(point);
-      const auto [entry, inserted] = number.try_emplace(node, tables.nodes.size());
+      bool inserted = false;
+      const std::size_t number = numbers.number(node, tables.nodes.size(), inserted);
       if (inserted) {
         tables.nodes.push_back(node);
       }
       component_ends& own = tables.ends[c];
-      own.nodes[own.count++] = entry->second;
+      own.nodes[own.count++] = number;
     }
   }
   // Counted first, then filled in the order met.

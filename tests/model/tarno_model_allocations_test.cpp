@@ -2,6 +2,7 @@
 // executable's own operator new: the reload makes one vector per series row
 // it reads and none per scalar or extreme value, and a route builds a few
 // tables per call, sized before they are filled, whatever the line's length.
+// Counts, not times: they do not depend on the machine or its load.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -153,9 +154,11 @@ TEST(TarnoModelAllocations, RouteTablesAreSizedOnceAndNotCopiedPerStep) {
   std::vector<tarno_component*> route;
   const long long taken = allocations_of([&] { route = model.get_route("line", directions); });
   ASSERT_EQ(route.size(), static_cast<std::size_t>(pipes));
-  // One entry per node of the one hash table that numbers them, and a few
-  // tables per call; no vector per step, no table grown from empty.
-  EXPECT_LE(taken, pipes + 60);
+  EXPECT_EQ(route.front(), first);
+  EXPECT_EQ(route.back(), previous);
+  // A few tables per call, each sized once, and the keyword list's growth:
+  // nothing per pipe, per node or per step.
+  EXPECT_LE(taken, 60);
 }
 
 }  // namespace
