@@ -30,7 +30,7 @@ void BM_SaveAfterOneEdit(benchmark::State& state) {
     model.save_model_input();
   }
 }
-BENCHMARK(BM_SaveAfterOneEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAfterEditingEveryPipe(benchmark::State& state) {
   temp_dir dir;
@@ -77,7 +77,11 @@ void BM_FileLibraryRewriteAfterOnePut(benchmark::State& state) {
   }
   file.close();
 }
-BENCHMARK(BM_FileLibraryRewriteAfterOnePut)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileLibraryRewriteAfterOnePut)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: the case file's bytes read and written once.
 void BM_ReadAndWriteFileBytes(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,10 @@ struct fixture {
   tarno_output::output_layout layout;
   tarno_output::output_run run;
 
-  fixture() {
+  explicit fixture(int pipes) {
     {
       tarno_model model(case_path, bin_dir);
-      for (int i = 0; i < 10000; ++i) {
+      for (int i = 0; i < pipes; ++i) {
         tarno_component& pipe = model.add_component("Pipe", {static_cast<float>(i), 0.0F});
         pipe.set_num_elements(10);
         if (i % 2 == 0) {
@@ -47,9 +48,15 @@ struct fixture {
   }
 };
 
-fixture& shared() {
-  static fixture made;
-  return made;
+// The case of 10,000 pipes, or of as many as the benchmark's argument; each
+// made once per run.
+fixture& shared(int pipes = 10000) {
+  static std::map<int, std::unique_ptr<fixture>> made;
+  std::unique_ptr<fixture>& entry = made[pipes];
+  if (!entry) {
+    entry = std::make_unique<fixture>(pipes);
+  }
+  return *entry;
 }
 
 void BM_WriteOutputFile(benchmark::State& state) {
@@ -105,17 +112,24 @@ void BM_IndicesAlone(benchmark::State& state) {
 BENCHMARK(BM_IndicesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReloadOutputAlone(benchmark::State& state) {
-  fixture& f = shared();
+  fixture& f = shared(static_cast<int>(state.range(0)));
   tarno_model model(f.case_path, bin_dir);
   for (auto _ : state) {
     model.reload_output();
   }
 }
-BENCHMARK(BM_ReloadOutputAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+// At 1,000, 10,000 and 100,000 pipes, each against the file layer's reads of
+// the same elements at that size (its anchor).
+BENCHMARK(BM_ReloadOutputAlone)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same elements through the file layer, first read after writing included.
 void BM_FileLayerReadsOfTheSameElements(benchmark::State& state) {
-  fixture& f = shared();
+  fixture& f = shared(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     tarno_output::write_output_file(f.layout, f.run, f.output_path);
@@ -139,7 +153,12 @@ void BM_FileLayerReadsOfTheSameElements(benchmark::State& state) {
     file.close();
   }
 }
-BENCHMARK(BM_FileLayerReadsOfTheSameElements)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileLayerReadsOfTheSameElements)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_PreadOfTheFile(benchmark::State& state) {
   fixture& f = shared();

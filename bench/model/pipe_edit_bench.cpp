@@ -1,5 +1,5 @@
 // Routes, validation and pipe splitting over the generated line of pipes at
-// 1,000 and 10,000 pipes, given a keyword and a node at either end. Each
+// 1,000 and 10,000 pipes (routes also at 100,000), given a keyword and a node at either end. Each
 // figure is per pipe (items per second): it must not grow with the case.
 // The edits work on the first 1,000 pipes of either case. Anchors: the
 // keyword scan that a route starts with, and copying and deleting a pipe,
@@ -126,8 +126,14 @@ void BM_SplitAndMergePipes(benchmark::State& state) {
   per_edit(state);
 }
 
-BENCHMARK(BM_ComponentsWithKeyword)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Route)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The route and its anchor, the keyword walk, at each size: the route stays
+// within a few times the walk and grows as the line does.
+BENCHMARK(BM_ComponentsWithKeyword)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Route)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValidateModelInput)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValidateConnectivity)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyAndDeletePipes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -426,6 +426,26 @@ void vobex_file::get_float_element(std::string group, std::string element, int s
                  {start2, stop2, step2}, fill_order::first_fastest, out));
 }
 
+void vobex_file::get_float_element(std::string group, std::string element, int start1, int stop1,
+                                   int step1, int start2, int stop2, int step2,
+                                   std::vector<float>& out) {
+  const char* member = "get_float_element";
+  range r1{start1, stop1, step1};
+  range r2{start2, stop2, step2};
+  check_step(member, r1);
+  check_step(member, r2);
+  const int64_t values = at_least_zero(cell_count(r1)) * at_least_zero(cell_count(r2));
+  if (static_cast<int64_t>(out.size()) < values) {
+    too_small(member);
+  }
+  // Asked for exactly the range's values, so nothing beyond them is touched.
+  int room = to_room(member, values * static_cast<int64_t>(sizeof(float)));
+  index_array index = index_of(r1, r2);
+  float spare = 0.0F;
+  check(vobex_get_elements(&descriptor_, group.c_str(), element.c_str(), index.data(), kOrder,
+                           &room, out.empty() ? &spare : out.data()));
+}
+
 void vobex_file::get_string_element(std::string group, std::string element, int start, int stop,
                                     int step, int width, std::vector<std::string>& out) {
   const char* member = "get_string_element";

@@ -103,6 +103,11 @@ class vobex_file {
                        int start2, int stop2, int step2, std::vector<std::vector<int>>& out);
   void get_float_element(std::string group, std::string element, int start1, int stop1, int step1,
                          int start2, int stop2, int step2, std::vector<std::vector<float>>& out);
+  // The 2-D real read into one vector of at least n * m values, as the library
+  // gives them: out[i * n + j] is index j+1 of the first range and i+1 of the
+  // second (for m = 1, out[j] is row j). Slots beyond n * m are left as they are.
+  void get_float_element(std::string group, std::string element, int start1, int stop1, int step1,
+                         int start2, int stop2, int step2, std::vector<float>& out);
   // Text cells come back with trailing blanks and NULs removed. 1-D: width 0
   // means the element's byte size; every slot of out is filled, slots beyond
   // what the library returns with the empty text.

@@ -512,6 +512,9 @@ class tarno_model {
   // profile would be rebuilt from input columns of different lengths
   // (tarno_component::check_profile).
   void check_profiles();
+  // The same for the components a save writes: a profile no one changed
+  // since the last read or save is not rebuilt.
+  void check_profiles(const touched_items<tarno_component>& touched);
   // Lists the stored components whose element count the file does not hold.
   void note_unstored_counts(save_state& state);
   void reset_saved_flags(const save_state& state);
@@ -624,11 +627,19 @@ class tarno_model {
   // Results binding helpers. Every link into output_cache is dropped before a
   // block leaves it.
   void drop_results() noexcept;
+  static void drop_result(tarno_property& property) noexcept;
+  void read_output_times();
+  // One walk over the properties of every component and node: each drops its
+  // links and, when its item is not disused, is bound again. After a failure
+  // the walk only drops, then the failure is thrown.
+  void rebind_results();
   void bind_item_outputs(tarno_item& item, bool species_test);
   void bind_output(tarno_property& property);
   // The block of a postfix, read on a miss; null when the file has no rows or
   // no output times for it.
   output_block* cached_block(const std::string& postfix, bool scalar);
+  output_block read_scalar_block(const std::string& values, int n);
+  output_block read_series_block(const std::string& postfix, int n, int times);
   // Whether the output holds rows of the property's species (always for
   // outputs without species).
   bool species_in_output(const tarno_property& property, const output_block& block) const;

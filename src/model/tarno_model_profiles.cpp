@@ -11,3 +11,13 @@ void tarno_model::check_profiles() {
     }
   }
 }
+
+void tarno_model::check_profiles(const touched_items<tarno_component>& touched) {
+  // Only a changed profile table is rebuilt, and a change marks its item.
+  for (auto* entry : touched) {
+    tarno_component& component = entry->second;
+    if (component.contains_property("Profile") && component.contains_property("Geometry input")) {
+      component.check_profile();
+    }
+  }
+}

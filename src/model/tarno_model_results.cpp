@@ -1,7 +1,9 @@
 // Results binding: the output file's arrays cached per postfix and linked
 // from the output properties of the case's items.
 
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "model/tarno_model.h"
 
@@ -26,22 +28,12 @@ bool is_scalar_kind(tarno_property_types type) {
   return type == HOV || type == COV || type == NOV;
 }
 
-std::vector<std::vector<float>> rows_of(int rows, int columns) {
-  return std::vector<std::vector<float>>(static_cast<std::size_t>(rows),
-                                         std::vector<float>(static_cast<std::size_t>(columns)));
-}
-
 }  // namespace
 
 void tarno_model::drop_results() noexcept {
   const auto clear = [](tarno_item& item) {
     for (auto& [description, property] : item) {
-      property.clear_result_links();
-      // A bound scalar is a copy; a later binding may not reach it again, so
-      // it must not show the old run's value either.
-      if (is_scalar_kind(property.get_property_type())) {
-        property.set_spec_status(false);
-      }
+      drop_result(property);
     }
   };
   for (auto& [key, component] : phys_comps) {
@@ -54,6 +46,15 @@ void tarno_model::drop_results() noexcept {
     clear(node);
   }
   output_cache.clear();
+}
+
+void tarno_model::drop_result(tarno_property& property) noexcept {
+  property.clear_result_links();
+  // A bound scalar is a copy; a later binding may not reach it again, so it
+  // must not show the old run's value either.
+  if (is_scalar_kind(property.get_property_type())) {
+    property.set_spec_status(false);
+  }
 }
 
 void tarno_model::reload_output() {
@@ -70,7 +71,20 @@ void tarno_model::reload_output() {
     open_output_file();
   }
   require_output_file();
-  drop_results();
+  // The old blocks stay alive until every link into them has been replaced
+  // or dropped: the walk below does both in one pass over the properties.
+  const std::unordered_map<std::string, output_block> previous = std::move(output_cache);
+  output_cache.clear();
+  try {
+    read_output_times();
+  } catch (...) {
+    drop_results();
+    throw;
+  }
+  rebind_results();
+}
+
+void tarno_model::read_output_times() {
   const int times = output_file.get_int_attribute("OUTPUT_TIME", "N_timesteps");
   if (times < 0 || times > output_file.get_maxdim_index("OUTPUT_TIME")) {
     throw std::runtime_error("OUTPUT_TIME: N_timesteps " + std::to_string(times) +
@@ -82,20 +96,39 @@ void tarno_model::reload_output() {
   }
   output_times = std::move(read);
   num_timesteps = times;
-  for (auto& [key, component] : phys_comps) {
-    if (!component.is_disused()) {
-      bind_item_outputs(component, true);
+}
+
+void tarno_model::rebind_results() {
+  // After a failure the walk goes on dropping links, so that no property
+  // keeps one into the blocks the reload replaced; what was bound before the
+  // failure stays bound, as the blocks completed before stay cached.
+  std::exception_ptr failure;
+  const auto walk = [this, &failure](tarno_item& item, bool species_test) {
+    const bool bind = !item.is_disused();
+    for (auto& [description, property] : item) {
+      drop_result(property);
+      // Outputs of species beyond the case's count have no rows.
+      if (!bind || failure || (species_test && species_count < property.get_species_number())) {
+        continue;
+      }
+      try {
+        bind_output(property);
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
+  };
+  for (auto& [key, component] : phys_comps) {
+    walk(component, true);
   }
   for (auto& [key, component] : ctrl_comps) {
-    if (!component.is_disused()) {
-      bind_item_outputs(component, true);
-    }
+    walk(component, true);
   }
   for (auto& [key, node] : nodes) {
-    if (!node.is_disused()) {
-      bind_item_outputs(node, false);
-    }
+    walk(node, false);
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
   }
 }
 
@@ -175,7 +208,7 @@ void tarno_model::bind_output(tarno_property& property) {
   const long long row =
       static_cast<long long>(property.get_group_index()) + property.get_hos_index() - 1;
   const int elements = scalar ? 0 : property.get_number_of_elements();
-  const long long rows = static_cast<long long>(block.value.size());
+  const auto rows = static_cast<long long>(block.rows);
   if (row < 0 || row + elements >= rows) {
     throw std::runtime_error(property.get_description() + ": row " + std::to_string(row + 1) +
                              (elements > 0 ? " to " + std::to_string(row + 1 + elements) : "") +
@@ -184,21 +217,21 @@ void tarno_model::bind_output(tarno_property& property) {
   }
   const auto r = static_cast<std::size_t>(row);
   if (scalar) {
-    property.set_scalar_by_ref(block.value[r][0]);
+    property.set_scalar_by_ref(block.first[r]);
     return;
   }
   if (elements == 0) {
     property.set_series_by_ref(&block.value[r]);
     property.set_scalar_by_ref(block.value[r][0]);
-    property.set_extremes(&block.value_min[r][0], &block.value_max[r][0], &block.time_of_min[r][0],
-                          &block.time_of_max[r][0]);
+    property.set_extremes(&block.value_min[r], &block.value_max[r], &block.time_of_min[r],
+                          &block.time_of_max[r]);
     return;
   }
   for (int i = 0; i <= elements; ++i) {
     const auto at = r + static_cast<std::size_t>(i);
     property.set_series_pipe_by_ref(i, &block.value[at]);
-    property.set_extremes(i, &block.value_min[at][0], &block.value_max[at][0],
-                          &block.time_of_min[at][0], &block.time_of_max[at][0]);
+    property.set_extremes(i, &block.value_min[at], &block.value_max[at], &block.time_of_min[at],
+                          &block.time_of_max[at]);
   }
 }
 
@@ -213,7 +246,7 @@ bool tarno_model::species_in_output(const tarno_property& property,
   if (species > indexed_species || indexed_species_stride <= 0) {
     return false;
   }
-  const auto whole_species = static_cast<long long>(block.value.size()) / indexed_species_stride;
+  const auto whole_species = static_cast<long long>(block.rows) / indexed_species_stride;
   return species <= whole_species;
 }
 
@@ -242,23 +275,35 @@ output_block* tarno_model::cached_block(const std::string& postfix, bool scalar)
     return nullptr;
   }
   num_timesteps = times;
-  output_block block;
-  block.value = rows_of(n, times);
-  block.value_max = rows_of(n, 1);
-  block.value_min = rows_of(n, 1);
-  block.time_of_max = rows_of(n, 1);
-  block.time_of_min = rows_of(n, 1);
-  if (scalar) {
-    output_file.get_float_element(values, "Value", 1, n, 1, 1, 1, 1, block.value);
-  } else {
-    output_file.get_float_element(values, "Value", 1, n, 1, 1, times, 1, block.value);
-    const std::string extremes = "EXTR_" + postfix;
-    output_file.get_float_element(extremes, "T_Value_max", 1, n, 1, 1, 1, 1, block.time_of_max);
-    output_file.get_float_element(extremes, "T_Value_min", 1, n, 1, 1, 1, 1, block.time_of_min);
-    output_file.get_float_element(extremes, "Value_max", 1, n, 1, 1, 1, 1, block.value_max);
-    output_file.get_float_element(extremes, "Value_min", 1, n, 1, 1, 1, 1, block.value_min);
-  }
+  output_block block = scalar ? read_scalar_block(values, n) : read_series_block(postfix, n, times);
   return &output_cache.emplace(postfix, std::move(block)).first->second;
+}
+
+output_block tarno_model::read_scalar_block(const std::string& values, int n) {
+  output_block block;
+  block.rows = static_cast<std::size_t>(n);
+  block.first.resize(block.rows);
+  output_file.get_float_element(values, "Value", 1, n, 1, 1, 1, 1, block.first);
+  return block;
+}
+
+output_block tarno_model::read_series_block(const std::string& postfix, int n, int times) {
+  output_block block;
+  block.rows = static_cast<std::size_t>(n);
+  block.value.assign(block.rows, std::vector<float>(static_cast<std::size_t>(times)));
+  output_file.get_float_element("OUTP_" + postfix, "Value", 1, n, 1, 1, times, 1, block.value);
+  const std::string extremes = "EXTR_" + postfix;
+  const std::pair<const char*, std::vector<float>*> fields[] = {
+      {"T_Value_max", &block.time_of_max},
+      {"T_Value_min", &block.time_of_min},
+      {"Value_max", &block.value_max},
+      {"Value_min", &block.value_min},
+  };
+  for (const auto& [element, field] : fields) {
+    field->resize(block.rows);
+    output_file.get_float_element(extremes, element, 1, n, 1, 1, 1, 1, *field);
+  }
+  return block;
 }
 
 std::vector<float> tarno_model::get_time_steps() const {

@@ -32,12 +32,20 @@ void tarno_model::save_model_input() {
   }
   // Before the output goes: a profile the save cannot use, a case this model
   // may no longer take, and a case file its user may not write (the
-  // directory alone would let the save replace it) keep it.
+  // directory alone would let the save replace it) keep it. The state is
+  // taken first, so that the checks look only at what the save writes: a
+  // profile or a key nothing changed since the last read or save is as it was.
+  std::optional<save_state> taken;
   if (initialised) {
-    check_profiles();
+    taken.emplace(capture_save_state());
+    check_profiles(taken->touched_phys);
     reclaim_input_file();
     vobex_file::check_writable(input_file.get_filename());
-    refuse_keys_stored_by_another();
+    // Every new item of the four kinds is among the items the state keeps.
+    const auto& kept = taken->items;
+    if (std::any_of(kept.begin(), kept.end(), [](const auto& item) { return item.is_new; })) {
+      refuse_keys_stored_by_another();
+    }
   }
   if (output_file.is_open()) {
     output_file.close();
@@ -50,7 +58,7 @@ void tarno_model::save_model_input() {
   if (!initialised) {
     return;
   }
-  save_state before = capture_save_state();
+  save_state& before = *taken;
   bool structural = false;
   std::optional<vobex_durability_exception> not_durable;
   try {

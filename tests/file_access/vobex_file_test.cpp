@@ -194,6 +194,29 @@ TEST_F(vobex_file_real, scalar_output_read_uses_column_zero) {
   EXPECT_EQ(value, (rows_f{{1.5f, 0, 0, 0}, {2.5f, 0, 0, 0}, {3.5f, 0, 0, 0}}));
 }
 
+// The same reads into one vector: the first range varies fastest, a value
+// dimension addressed by the second triple takes only its addressed values,
+// slots beyond the range stay, and a vector too small is refused unchanged.
+TEST_F(vobex_file_real, two_d_real_read_into_one_vector) {
+  rows_f rows{{0, 10}, {1, 11}, {2, 12}};  // rows[k][r] = 10 r + k
+  file_.write_float_elements("TWO", "Grid", 1, 2, 1, 1, 3, 1, rows);
+  std::vector<float> flat(7, -1);
+  file_.get_float_element("TWO", "Grid", 1, 2, 1, 1, 3, 1, flat);
+  EXPECT_EQ(flat, (std::vector<float>{0, 10, 1, 11, 2, 12, -1}));
+  std::vector<float> column(2, -1);
+  file_.get_float_element("TWO", "Grid", 1, 2, 1, 2, 2, 1, column);
+  EXPECT_EQ(column, (std::vector<float>{1, 11}));
+  file_.write_float_elements("ONE", "Spec", 2, 2, 1, {1, 2, 3, 4});
+  std::vector<float> by_value(2, -1);
+  file_.get_float_element("ONE", "Spec", 2, 2, 1, 2, 3, 1, by_value);
+  EXPECT_EQ(by_value, (std::vector<float>{2, 3}));
+  std::vector<float> small(5, -1);
+  EXPECT_THROW(file_.get_float_element("TWO", "Grid", 1, 2, 1, 1, 3, 1, small), vobex_exception);
+  EXPECT_EQ(small, std::vector<float>(5, -1));
+  std::vector<float> none;
+  file_.get_float_element("TWO", "Grid", 1, 0, 1, 1, 3, 1, none);
+}
+
 TEST_F(vobex_file_real, two_d_ints_read_back_row_by_row) {
   // Integers vary the last index fastest: cell (r, k) gets 10 r + k.
   std::vector<int> flat{11, 12, 13, 21, 22, 23};
