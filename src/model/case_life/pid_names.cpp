@@ -51,4 +51,12 @@ bool is_alive(pid_t pid) {
   return kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+place place_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return {"./", path};
+  }
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 }  // namespace pid_names

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <string_view>
 
 // Names of scratch files and directories that carry the pid of the process
@@ -17,6 +18,14 @@ pid_t counted_pid(std::string_view name, std::string_view prefix);
 pid_t part_pid(std::string_view name, std::string_view prefix, std::string_view suffix);
 // Whether a process of that pid lives (of any user).
 bool is_alive(pid_t pid);
+
+// Where scratch files beside a file go: the directory of path with its
+// trailing '/' ("./" for a bare name), and the file's own name.
+struct place {
+  std::string directory;
+  std::string name;
+};
+place place_of(const std::string& path);
 
 }  // namespace pid_names
 

@@ -14,27 +14,15 @@
 #include "file_access/vobex_exception.h"
 #include "model/case_life/file_bytes.h"
 #include "model/case_life/file_descriptor.h"
+#include "model/case_life/pid_names.h"
 
 namespace {
-
-struct split_path {
-  std::string directory;  // with its trailing '/', "./" for a bare name
-  std::string name;
-};
-
-split_path split(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return {"./", path};
-  }
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
   throw vobex_exception("Error: " + what + " " + path + " failed (" + std::strerror(error) + ")");
 }
 
-std::string unique_name(const split_path& at, const std::string& prefix) {
+std::string unique_name(const pid_names::place& at, const std::string& prefix) {
   static std::atomic<unsigned> counter{0};
   return at.directory + prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
@@ -56,7 +44,7 @@ bool take_group_and_mode(int fd, const struct stat& of) {
 // A synced copy of the regular file that output_path names, under a scratch
 // name; empty when output_path names no regular file. Throws with no scratch
 // file left.
-std::string copy_of(const std::string& output_path, const split_path& at) {
+std::string copy_of(const std::string& output_path, const pid_names::place& at) {
   const file_descriptor from(::open(output_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status;
   if (!from.valid() || ::fstat(from.get(), &status) != 0) {
@@ -104,7 +92,7 @@ previous_output::previous_output(const std::string& output_path) : output_path_(
   if (S_ISDIR(entry.st_mode)) {
     return;
   }
-  const split_path at = split(output_path);
+  const pid_names::place at = pid_names::place_of(output_path);
   // The copy is made first: a run killed while it copies leaves the output
   // in place, and one killed later leaves it set aside, never lost.
   const std::string copy = copy_of(output_path, at);
@@ -180,7 +168,7 @@ void remove_outputs(const std::string& output_path) {
   if (::unlink(output_path.c_str()) != 0 && errno != ENOENT) {
     refuse(output_path, errno);
   }
-  const split_path at = split(output_path);
+  const pid_names::place at = pid_names::place_of(output_path);
   DIR* listing = ::opendir(at.directory.c_str());
   if (listing == nullptr) {
     return;

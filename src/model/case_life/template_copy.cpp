@@ -17,19 +17,6 @@
 namespace template_copy {
 namespace {
 
-struct split_path {
-  std::string directory;  // with its trailing '/', "./" for a bare name
-  std::string name;
-};
-
-split_path split(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return {"./", path};
-  }
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
 std::string scratch_prefix(const std::string& case_name) {
   return "." + case_name + ".new-";
 }
@@ -40,7 +27,7 @@ std::string scratch_prefix(const std::string& case_name) {
 }
 
 // Scratch copies of processes that were killed while they copied.
-void remove_abandoned_copies(const split_path& at) noexcept {
+void remove_abandoned_copies(const pid_names::place& at) noexcept {
   DIR* listing = opendir(at.directory.c_str());
   if (listing == nullptr) {
     return;
@@ -57,7 +44,7 @@ void remove_abandoned_copies(const split_path& at) noexcept {
   closedir(listing);
 }
 
-file_descriptor make_scratch(const split_path& at, std::string& scratch) {
+file_descriptor make_scratch(const pid_names::place& at, std::string& scratch) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     scratch = at.directory + scratch_prefix(at.name) + std::to_string(getpid()) + "-" +
@@ -95,7 +82,7 @@ int put_in_place(const std::string& scratch, const std::string& case_path) {
 }  // namespace
 
 bool copy_to_new_file(const std::string& template_path, const std::string& case_path) {
-  const split_path at = split(case_path);
+  const pid_names::place at = pid_names::place_of(case_path);
   remove_abandoned_copies(at);
   const file_descriptor from(::open(template_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from.valid()) {
