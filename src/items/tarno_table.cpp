@@ -167,7 +167,9 @@ char tarno_table::get_spec_code(std::string column) const {
 }
 
 std::string tarno_table::get_unit(std::string column) const {
-  return layout->units[checked_slot(column)];
+  // The slot first: a table without columns has no layout.
+  const std::size_t slot = checked_slot(column);
+  return layout->units[slot];
 }
 
 std::string tarno_table::get_key(std::string column) const {
@@ -175,7 +177,8 @@ std::string tarno_table::get_key(std::string column) const {
 }
 
 std::vector<std::string> tarno_table::get_related_prop(std::string column) const {
-  return layout->related[checked_slot(column)];
+  const std::size_t slot = checked_slot(column);
+  return layout->related[slot];
 }
 
 void tarno_table::set_key(std::string column, std::string key) {

@@ -5,76 +5,12 @@
 // Counts, not times: they do not depend on the machine or its load.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "counted_new/counted_new.h"
 #include "model/tarno_model.h"
 #include "tarno_model_test_support.h"
 #include "tarno_output/output_writer.h"
 
-namespace {
-
-std::atomic<long long> allocations{0};
-
-void* counted(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-    return memory;
-  }
-  throw std::bad_alloc();
-}
-
-// Allocations made by call.
-template <typename Call>
-long long allocations_of(Call&& call) {
-  const long long before = allocations.load();
-  call();
-  return allocations.load() - before;
-}
-
-}  // namespace
-
-// Every form that takes memory with malloc gives it back with free, so that
-// sanitizer builds see matching pairs.
-void* operator new(std::size_t size) {
-  return counted(size);
-}
-void* operator new[](std::size_t size) {
-  return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return counted(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return counted(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
+using counted_new::allocations_of;
 
 namespace {
 

@@ -4,35 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counted_new/counted_new.h"
 #include "tarno_model_test_support.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) {
-    return memory;
-  }
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
 
 namespace {
 
@@ -56,9 +32,9 @@ void save_chain(const std::string& path, int pipes) {
 }
 
 long allocations_of_open(const std::string& path) {
-  const long before = allocations.load();
+  const long long before = counted_new::allocations();
   tarno_model model(path, TARNO_BIN_DIR);
-  return allocations.load() - before;
+  return static_cast<long>(counted_new::allocations() - before);
 }
 
 TEST(TarnoModelOpenAllocations, EachPipeOfAnOpenCostsABoundedNumberOfAllocations) {
