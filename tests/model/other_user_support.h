@@ -36,14 +36,12 @@ struct findings {
   }
 };
 
-// Runs work in a child process as who, and returns its exit code: 0 with the
-// report appended, cannot_switch when the ids could not be taken (not root,
-// or refused), 1 when the child did not end normally.
-inline int run_as(const identity& who, const std::function<std::string()>& work,
-                  std::string& report) {
-  if (geteuid() != 0) {
-    return cannot_switch;
-  }
+// Runs work in a child process once become (called in the child) took the
+// ids work needs, and returns the child's exit code: 0 with the report
+// appended, cannot_switch when become failed or no child could be made, 1
+// when the child did not end normally.
+inline int run_in_child(const std::function<bool()>& become,
+                        const std::function<std::string()>& work, std::string& report) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) {
     return cannot_switch;
@@ -54,8 +52,7 @@ inline int run_as(const identity& who, const std::function<std::string()>& work,
   }
   if (child == 0) {
     close(pipe_ends[0]);
-    if (setgroups(who.groups.size(), who.groups.data()) != 0 || setgid(who.gid) != 0 ||
-        setuid(who.uid) != 0 || geteuid() == 0) {
+    if (!become()) {
       _exit(cannot_switch);
     }
     std::string text;
@@ -85,6 +82,20 @@ inline int run_as(const identity& who, const std::function<std::string()>& work,
     return 1;
   }
   return WEXITSTATUS(status);
+}
+
+// Runs work in a child process as who (run_in_child); cannot_switch when
+// the ids could not be taken (not root, or refused).
+inline int run_as(const identity& who, const std::function<std::string()>& work,
+                  std::string& report) {
+  if (geteuid() != 0) {
+    return cannot_switch;
+  }
+  const auto become = [&who] {
+    return setgroups(who.groups.size(), who.groups.data()) == 0 && setgid(who.gid) == 0 &&
+           setuid(who.uid) == 0 && geteuid() != 0;
+  };
+  return run_in_child(become, work, report);
 }
 
 }  // namespace other_user

@@ -24,13 +24,14 @@
 #include <vector>
 
 #include "engine/tarno_engine.h"
+#include "other_user_support.h"
 #include "tarno_model_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int cannot_drop = 77;
+constexpr int cannot_drop = other_user::cannot_switch;
 
 std::set<std::string> entries_of(const std::string& dir) {
   std::set<std::string> names;
@@ -163,50 +164,12 @@ int run_as_other_user(const std::function<std::string()>& work, const std::strin
       return cannot_drop;
     }
   }
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) {
-    return cannot_drop;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    return cannot_drop;
-  }
-  if (child == 0) {
-    close(pipe_ends[0]);
-    if (as_root &&
-        (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)) {
-      _exit(cannot_drop);
-    }
-    std::string text;
-    try {
-      text = work();
-    } catch (const std::exception& error) {
-      text = std::string("unexpected: ") + error.what();
-    }
-    const char* at = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-      const ssize_t done = write(pipe_ends[1], at, left);
-      if (done <= 0) {
-        break;
-      }
-      at += done;
-      left -= static_cast<std::size_t>(done);
-    }
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipe_ends[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    report += "the child process did not end normally";
-    return 1;
-  }
-  return WEXITSTATUS(status);
+  // Without root the test's own user is the other user.
+  const auto become = [&] {
+    return !as_root ||
+           (setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() != 0);
+  };
+  return other_user::run_in_child(become, work, report);
 }
 
 TEST(UnwritableCase, OpensAndReadsButEveryWriteIsRefusedUntilItIsWritable) {

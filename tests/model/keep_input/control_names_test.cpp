@@ -26,23 +26,7 @@ void expect_indexed(tarno_model& model) {
   }
 }
 
-class ControlNames : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path = dir.path() + "net.tri";
-    model = open_case(path);
-  }
-
-  std::unique_ptr<tarno_model> reopen() {
-    model->save_model_input();
-    model.reset();
-    return open_case(path);
-  }
-
-  temp_case_dir dir;
-  std::string path;
-  std::unique_ptr<tarno_model> model;
-};
+class ControlNames : public keep_input::case_test {};
 
 TEST_F(ControlNames, EveryEditKeepsTheIndexes) {
   tarno_component& sensor = model->add_component("Sensor", {0, 0}, "S");

@@ -61,19 +61,8 @@ const std::vector<long_name>& long_names() {
   return names;
 }
 
-class CopyNames : public ::testing::Test {
+class CopyNames : public keep_input::case_test {
  protected:
-  void SetUp() override {
-    path = dir.path() + "net.tri";
-    model = open_case(path);
-  }
-
-  std::unique_ptr<tarno_model> reopen() {
-    model->save_model_input();
-    model.reset();
-    return open_case(path);
-  }
-
   // A pipe of length 100 between two nodes, named name.
   tarno_component& pipe_named(const std::string& name, float y) {
     tarno_component& pipe = model->add_component("Pipe", {0, y}, name);
@@ -97,10 +86,6 @@ class CopyNames : public ::testing::Test {
     // the limit needs.
     EXPECT_GT(stem.size() + 4, std::min(stem_limit, 128U - suffix.size())) << what;
   }
-
-  temp_case_dir dir;
-  std::string path;
-  std::unique_ptr<tarno_model> model;
 };
 
 TEST_F(CopyNames, CopiesOfLongNamesAreCutOnACharacterBoundary) {

@@ -91,6 +91,26 @@ inline std::unique_ptr<tarno_model> open_case(const std::string& path) {
 
 using edit_test::message_of;
 
+// A fixture with a new case open, and its reopen in a fresh model after a
+// save.
+class case_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.path() + "net.tri";
+    model = open_case(path);
+  }
+
+  std::unique_ptr<tarno_model> reopen() {
+    model->save_model_input();
+    model.reset();
+    return open_case(path);
+  }
+
+  temp_case_dir dir;
+  std::string path;
+  std::unique_ptr<tarno_model> model;
+};
+
 // The component of a case by its name alone.
 inline tarno_component& named(tarno_model& model, const std::string& name) {
   for (tarno_component* component : model.get_all_components()) {

@@ -12,23 +12,7 @@ namespace {
 
 using namespace keep_input;
 
-class Texts : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path = dir.path() + "net.tri";
-    model = open_case(path);
-  }
-
-  std::unique_ptr<tarno_model> reopen() {
-    model->save_model_input();
-    model.reset();
-    return open_case(path);
-  }
-
-  temp_case_dir dir;
-  std::string path;
-  std::unique_ptr<tarno_model> model;
-};
+class Texts : public keep_input::case_test {};
 
 struct text_field {
   const char* what;
