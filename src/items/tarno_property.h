@@ -65,7 +65,7 @@ class tarno_property {
   char get_property_spec_code() const { return fixed->spec_code; }
   float get_unit_factor() const { return unit_factor; }
   void set_unit_factor(float factor) { unit_factor = factor; }
-  std::string get_unit_dim() const { return fixed->unit_dim; }
+  const std::string& get_unit_dim() const { return fixed->unit_dim; }
   void set_unit_dim(std::string dimension) { own_fixed().unit_dim = std::move(dimension); }
   tarno_property_types get_property_type() const { return fixed->type; }
   int get_number_of_elements() const { return number_of_elements; }

@@ -61,11 +61,17 @@ spec_table::spec_table(vobex_file& file, std::string_view group, std::string_vie
   // that are there are kept as strings.
   const text_cells keys =
       case_io::read_text_cells(file, group, element("Spec_chrval_", suffix), cells_);
+  cell_keys_.reserve(static_cast<std::size_t>(cells_) + 1);
   for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+    if (slot % positions == 0) {
+      cell_keys_.push_back(keys_.size());
+    }
     if (std::string_view key = keys[slot]; !key.empty()) {
       keys_.emplace_back(slot, std::string(key));
     }
   }
+  // A short element gives its missing cells no keys.
+  cell_keys_.resize(static_cast<std::size_t>(cells_) + 1, keys_.size());
   const text_cells statuses =
       case_io::read_text_cells(file, group, element("Spec_status_", suffix), cells_);
   given_.resize(statuses.size());
@@ -77,10 +83,10 @@ spec_table::spec_table(vobex_file& file, std::string_view group, std::string_vie
 const std::string& spec_table::key(int cell, int position) const {
   static const std::string none;
   const std::size_t slot = at(cell, position);
-  auto found =
-      std::lower_bound(keys_.begin(), keys_.end(), slot,
-                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
-  return found != keys_.end() && found->first == slot ? found->second : none;
+  const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(cell_keys_[cell - 1]);
+  const auto last = keys_.begin() + static_cast<std::ptrdiff_t>(cell_keys_[cell]);
+  auto found = std::find_if(first, last, [slot](const auto& entry) { return entry.first == slot; });
+  return found != last ? found->second : none;
 }
 
 std::string spec_table::key_place(int cell, int position) const {

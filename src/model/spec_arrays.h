@@ -50,8 +50,11 @@ class spec_table {
   std::string key_element_;
   int cells_;
   std::vector<float> values_;
-  // Non-empty keys by slot, ascending.
+  // Non-empty keys by slot, ascending; those of cell c (1-based) from
+  // cell_keys_[c - 1] to cell_keys_[c], so that a lookup looks at one cell's
+  // few keys and not the whole group's.
   std::vector<std::pair<std::size_t, std::string>> keys_;
+  std::vector<std::size_t> cell_keys_;
   std::vector<char> given_;
 };
 

@@ -15,6 +15,7 @@
 #include "model/case_life/run_leftovers.h"
 #include "model/case_life/upgrade_scratch.h"
 #include "model/keyword_list.h"
+#include "model/unit_factors.h"
 
 std::string_view tarno_model::_object_name = tarno_object_names::model;
 
@@ -311,9 +312,10 @@ void tarno_model::read_input_pass() {
   table_meta.clear();
   load_table();
   read_general_items();
-  read_phys_node_input();
-  read_phys_component_input();
-  read_ctrl_component_input();
+  unit_factors factors(possible_units, case_units);
+  read_phys_node_input(factors);
+  read_phys_component_input(factors);
+  read_ctrl_component_input(factors);
   reset_modified();
 }
 

@@ -19,6 +19,7 @@
 #include "model/tabcol_meta_record.h"
 
 class tarno_definitions;
+class unit_factors;
 class spec_table;
 struct spec_arrays;
 struct spec_positions;
@@ -437,9 +438,10 @@ class tarno_model {
   void read_nodes();
   void read_control_comp();
   void read_signal_lines();
-  void read_phys_node_input();
-  void read_phys_component_input();
-  void read_ctrl_component_input();
+  // Each sets the unit factors of every item it reads.
+  void read_phys_node_input(unit_factors& factors);
+  void read_phys_component_input(unit_factors& factors);
+  void read_ctrl_component_input(unit_factors& factors);
   // Clears the case's flag and those of its components, nodes and case-wide
   // variables (with their tables); signal lines and modes keep theirs.
   void reset_modified();
@@ -596,7 +598,9 @@ class tarno_model {
   // Case-wide settings: unit group, case-wide variables, modes and options.
   // Each reader builds its part whole before it replaces what memory holds,
   // so a failed read leaves the part as it was; a second read refreshes the
-  // properties in place (references to them stay valid).
+  // properties in place (references to them stay valid). The items' unit
+  // factors are left to the caller: the input pass sets them item by item
+  // as it reads each, while the item's properties are at hand.
   void read_general_items();
   void get_globvar_data();
   void read_mode_and_options();
@@ -609,9 +613,9 @@ class tarno_model {
   void write_user_units(const tarno_property::unit_selection& units);
   void save_mode_and_options();
   void save_glob_vars();
-  // Units and the unit factors of the items' properties.
-  void take_unit_group(const std::string& group);
-  void take_user_units();
+  // Units and, with_factors, the unit factors of the items' properties.
+  void take_unit_group(const std::string& group, bool with_factors = true);
+  void take_user_units(bool with_factors = true);
   void set_unit_factors();
   // Case-wide variables or modes changed since they were last read or saved.
   bool settings_modified() const;

@@ -4,6 +4,7 @@
 // left as they are where that is harmless and refused where a later save
 // would write into another item's cell.
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "model/case_file_layout.h"
 #include "model/spec_arrays.h"
 #include "model/tarno_model.h"
+#include "model/unit_factors.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
   }
 }
 
-void tarno_model::read_phys_node_input() {
+void tarno_model::read_phys_node_input(unit_factors& factors) {
   if (nodes.empty()) {
     return;
   }
@@ -100,15 +102,23 @@ void tarno_model::read_phys_node_input() {
   const spec_table specs(input_file, group, "nis", cells);
   const auto index = index_keys(keys);
 
+  // In the order of the cells, so that the stored arrays are read front to
+  // back.
+  std::vector<std::pair<std::size_t, tarno_node*>> by_cell;
+  by_cell.reserve(nodes.size());
   for (auto& [key, node] : nodes) {
+    factors.apply(node);
     const int position = position_of(index, key);
     // A node made since the last save has no cell yet: reading another
     // node's cell would give it that node's values.
-    if (position < 0) {
-      continue;
+    if (position >= 0) {
+      by_cell.emplace_back(static_cast<std::size_t>(position), &node);
     }
-    const std::size_t i = static_cast<std::size_t>(position);
-    const int cell = position + 1;
+  }
+  std::sort(by_cell.begin(), by_cell.end());
+  for (const auto& [i, item] : by_cell) {
+    tarno_node& node = *item;
+    const int cell = static_cast<int>(i) + 1;
     node.set_comment(comments.text(i));
     node.set_date_mod(dates.text(i));
     node.set_sequence_number(sequences[i]);
@@ -183,7 +193,7 @@ void read_phys_texts(tarno_component& component, const phys_cells& stored, std::
 
 }  // namespace
 
-void tarno_model::read_phys_component_input() {
+void tarno_model::read_phys_component_input(unit_factors& factors) {
   if (phys_comps.empty()) {
     return;
   }
@@ -204,15 +214,33 @@ void tarno_model::read_phys_component_input() {
   const spec_table operational(input_file, "H_OPE_SPEC_VAL", "his", ope_cells);
   const std::vector<float> case_values = get_globvar_hcs();
 
+  // Every component's cell first, before any component changes.
+  std::vector<std::pair<std::size_t, tarno_component*>> by_cell;
+  by_cell.reserve(phys_comps.size());
   for (auto& [key, component] : phys_comps) {
-    component.set_number_of_species(&species_count);
     const int position = position_of(index, key);
     if (position < 0) {
       throw std::invalid_argument(
           "Component doesn't exist in case: " + component.get_complete_name_spec() + " - " + key);
     }
-    const std::size_t i = static_cast<std::size_t>(position);
-    const int cell = position + 1;
+    by_cell.emplace_back(static_cast<std::size_t>(position), &component);
+  }
+  // Nodes list their components in the order of the component map.
+  for (const auto& [i, component] : by_cell) {
+    const std::array<std::string_view, 4> node_keys{
+        stored.node_keys[4 * i], stored.node_keys[4 * i + 1], stored.node_keys[4 * i + 2],
+        stored.node_keys[4 * i + 3]};
+    connect_loaded_nodes(*component, node_keys.data());
+  }
+  // The rest in the order of the cells: the stored arrays, the records and
+  // the components (made in that order) are then read front to back, not
+  // at random over a case's hundreds of megabytes.
+  std::sort(by_cell.begin(), by_cell.end());
+  for (const auto& [i, item] : by_cell) {
+    tarno_component& component = *item;
+    factors.apply(component);
+    component.set_number_of_species(&species_count);
+    const int cell = static_cast<int>(i) + 1;
     const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], component);
     const std::string_view comm_key = ope_comm_keys[static_cast<std::size_t>(ope_cell - 1)];
     const int com_cell = record_cell(ope_cell, com_keys, com_index, comm_key, component);
@@ -220,10 +248,6 @@ void tarno_model::read_phys_component_input() {
     component.set_com_index(com_cell);
 
     read_phys_texts(component, stored, i);
-    const std::array<std::string_view, 4> node_keys{
-        stored.node_keys[4 * i], stored.node_keys[4 * i + 1], stored.node_keys[4 * i + 2],
-        stored.node_keys[4 * i + 3]};
-    connect_loaded_nodes(component, node_keys.data());
     component.set_comp_num(cell);
     component.set_group_index(cell - 1);
     read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
@@ -317,7 +341,7 @@ void tarno_model::read_action_table(tarno_component& component, const std::strin
   component.set_use_action_table(in_use);
 }
 
-void tarno_model::read_ctrl_component_input() {
+void tarno_model::read_ctrl_component_input(unit_factors& factors) {
   if (ctrl_comps.empty()) {
     return;
   }
@@ -336,6 +360,7 @@ void tarno_model::read_ctrl_component_input() {
   const spec_table specs(input_file, group, "cis", cells);
 
   for (auto& [key, component] : ctrl_comps) {
+    factors.apply(component);
     const int cell = component.get_comp_num() + 1;
     // A component made since the case was read has no stored cell; a cell
     // that holds another key is not this component's either.

@@ -55,9 +55,9 @@ void tarno_model::read_general_items() {
   possible_units = std::move(units);
   try {
     if (group[0] == "UNIT_GROUP_USER") {
-      take_user_units();
+      take_user_units(false);
     } else {
-      take_unit_group(group[0]);
+      take_unit_group(group[0], false);
     }
   } catch (...) {
     possible_units = std::move(previous);

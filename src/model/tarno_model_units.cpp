@@ -4,11 +4,12 @@
 
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "definitions/tarno_definitions.h"
 #include "model/case_file_layout.h"
 #include "model/tarno_model.h"
+#include "model/unit_factors.h"
 
 namespace {
 
@@ -16,35 +17,6 @@ constexpr const char* user_group = "UNIT_GROUP_USER";
 
 std::invalid_argument no_dimension(const std::string& dimension) {
   return std::invalid_argument(dimension + " does not exist");
-}
-
-// The factor of each selected dimension's unit, as set_unit_factor finds it
-// (0 when the table lacks the dimension or the unit): one lookup per
-// property instead of three.
-std::unordered_map<std::string, float> selected_factors(
-    const tarno_property::unit_table& units, const tarno_property::unit_selection& selected) {
-  std::unordered_map<std::string, float> factors;
-  for (const auto& [dimension, unit] : selected) {
-    float factor = 0.0F;
-    if (auto table = units.find(dimension); table != units.end()) {
-      if (auto found = table->second.find(unit); found != table->second.end()) {
-        factor = found->second;
-      }
-    }
-    factors.emplace(dimension, factor);
-  }
-  return factors;
-}
-
-template <typename Map>
-void set_factors(Map& items, const std::unordered_map<std::string, float>& factors) {
-  for (auto& [key, item] : items) {
-    for (auto& [description, property] : item) {
-      // Dimensions without a selected unit have factor 1.
-      auto found = factors.find(property.get_unit_dim());
-      property.set_unit_factor(found == factors.end() ? 1.0F : found->second);
-    }
-  }
 }
 
 std::vector<std::string> read_unit_texts(vobex_file& file, const char* element) {
@@ -126,19 +98,21 @@ void tarno_model::switch_to_unit_user() {
   modified = true;
 }
 
-void tarno_model::take_unit_group(const std::string& group) {
+void tarno_model::take_unit_group(const std::string& group, bool with_factors) {
   // Read first: a group the definitions cannot give leaves the units alone.
   tarno_property::unit_selection units = definitions->get_unit_group(group);
   case_units = std::move(units);
   unit_group = group;
-  set_unit_factors();
+  if (with_factors) {
+    set_unit_factors();
+  }
 }
 
-void tarno_model::take_user_units() {
+void tarno_model::take_user_units(bool with_factors) {
   const std::vector<std::string> names = read_unit_texts(input_file, "User_unit_descr");
   const std::vector<std::string> dimensions = read_unit_texts(input_file, "User_unit_dims");
   if (names[0].empty()) {
-    take_unit_group(user_group);
+    take_unit_group(user_group, with_factors);
     return;
   }
   // In place: dimensions the list does not name keep their unit, and a later
@@ -149,15 +123,23 @@ void tarno_model::take_user_units() {
     }
   }
   unit_group = user_group;
-  set_unit_factors();
+  if (with_factors) {
+    set_unit_factors();
+  }
 }
 
 void tarno_model::set_unit_factors() {
   // Case-wide variables keep the factors they got when they were read.
-  const auto factors = selected_factors(possible_units, case_units);
-  set_factors(phys_comps, factors);
-  set_factors(ctrl_comps, factors);
-  set_factors(nodes, factors);
+  unit_factors factors(possible_units, case_units);
+  for (auto& [key, component] : phys_comps) {
+    factors.apply(component);
+  }
+  for (auto& [key, component] : ctrl_comps) {
+    factors.apply(component);
+  }
+  for (auto& [key, node] : nodes) {
+    factors.apply(node);
+  }
 }
 
 void tarno_model::save_unit_system() {

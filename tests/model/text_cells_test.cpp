@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/text_cells.h"
@@ -36,6 +37,35 @@ TEST(TextCells, SlotsReadWithoutTrailingBlanksAndNuls) {
     EXPECT_EQ(cells.text(1), c.text);
     EXPECT_EQ(cells[0], "xxxx");
     EXPECT_EQ(cells[2], "yyyy");
+  }
+}
+
+// Wide slots are trimmed a word at a time: the padding may mix blanks and
+// NULs across word boundaries, and the text may end on any byte of a word.
+TEST(TextCells, WideSlotsTrimOnlyTheirPadding) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abcdefgh", "abcdefgh"},
+      {"abcdefg", "abcdefg"},
+      {"abcdefghi", "abcdefghi"},
+      {std::string("ab\0cd", 5), std::string("ab\0cd", 5)},
+      {"x       y", "x       y"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+      {"@", "@"},
+      {"`", "`"},
+      {"", ""},
+  };
+  constexpr std::size_t width = 24;
+  for (const auto& [stored, text] : cases) {
+    for (const char pad : {' ', '\0'}) {
+      std::string slot = stored;
+      for (std::size_t i = slot.size(); i < width; ++i) {
+        slot += (i % 3 == 0) ? pad : ' ';
+      }
+      const text_cells cells = cells_of(std::string(width, 'z') + slot, static_cast<int>(width));
+      ASSERT_EQ(cells.size(), 2U);
+      EXPECT_EQ(cells[1], text) << "stored " << stored;
+      EXPECT_EQ(cells[0], std::string(width, 'z'));
+    }
   }
 }
 
