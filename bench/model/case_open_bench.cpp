@@ -1,6 +1,7 @@
 // Opening the generated case against reading its file's bytes, at 1,000,
 // 10,000 and 100,000 pipes (the open's goal is a ratio to that read in the
-// same run); the memory an open takes against the file's size, in this
+// same run), and against copying every item's prototype, the floor of the
+// items' design; the memory an open takes against the file's size, in this
 // process and in a fresh one; destroying the model against opening it; and
 // adding 10,000 pipes through add_component and connect.
 
@@ -14,8 +15,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "chain_case.h"
+#include "definitions/tarno_definitions.h"
 
 namespace {
 
@@ -63,6 +68,40 @@ void BM_ReadFileBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadFileBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor of the open's design: every item's prototype copied into a map
+// under its key, as the open makes its items, with nothing read into them.
+void BM_CopyPrototypes(benchmark::State& state) {
+  temp_dir dir;
+  std::vector<std::pair<std::string, std::string>> components;
+  std::vector<std::pair<std::string, std::string>> nodes;
+  {
+    tarno_model model(copy_of(static_cast<int>(state.range(0)), dir), bin_dir());
+    for (tarno_component* component : model.get_all_components()) {
+      components.emplace_back(component->get_key_as_string(), component->get_class_sort_key());
+    }
+    for (tarno_node* node : model.get_all_nodes()) {
+      nodes.emplace_back(node->get_key_as_string(), node->get_class_sort_key());
+    }
+  }
+  tarno_definitions& definitions = tarno_definitions::get_instance();
+  for (auto _ : state) {
+    std::unordered_map<std::string, tarno_component> component_map;
+    std::unordered_map<std::string, tarno_node> node_map;
+    for (const auto& [key, sort_key] : components) {
+      component_map.try_emplace(key, definitions.get_component_template(sort_key));
+    }
+    for (const auto& [key, sort_key] : nodes) {
+      node_map.try_emplace(key, definitions.get_node_template(sort_key));
+    }
+    benchmark::DoNotOptimize(component_map.size() + node_map.size());
+    state.PauseTiming();  // destruction is not part of the floor
+    component_map.clear();
+    node_map.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CopyPrototypes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DestroyCase(benchmark::State& state) {
   temp_dir dir;

@@ -32,7 +32,7 @@ table_chain_walk::table_chain_walk(const std::unordered_map<std::string, tabcol_
     throw std::out_of_range("invalid unordered_map<K, T> key");
   }
   total_ = found->second.size;
-  enter(first_key);
+  enter(found->first, found->second);
   if (total_ < 0) {
     refuse("table storage record " + place() + " holds a total of " + std::to_string(total_) +
            " values");
@@ -61,11 +61,12 @@ bool table_chain_walk::advance() {
     refuse("table storage record " + place() + " leads back to record " + next +
            ", earlier in its chain");
   }
-  if (!meta_.contains(next)) {
+  auto found = meta_.find(next);
+  if (found == meta_.end()) {
     refuse(std::string(group_) + "/" + std::string(next_element_) + ", cell " +
            std::to_string(cell()) + " names table storage " + next + " that the case file lacks");
   }
-  enter(next);
+  enter(found->first, found->second);
   if (record_->size != total_) {
     refuse("table storage record " + place() + " holds a total of " +
            std::to_string(record_->size) + " values where the first record of its chain, " +
@@ -74,9 +75,9 @@ bool table_chain_walk::advance() {
   return true;
 }
 
-void table_chain_walk::enter(const std::string& key) {
+void table_chain_walk::enter(const std::string& key, const tabcol_meta_record& record) {
   key_ = key;
-  record_ = &meta_.at(key);
+  record_ = &record;
   if (key != first_key_) {
     visited_.insert(key);
   }

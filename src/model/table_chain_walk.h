@@ -38,7 +38,8 @@ class table_chain_walk {
   bool advance();
 
  private:
-  void enter(const std::string& key);
+  // record: the index entry of key.
+  void enter(const std::string& key, const tabcol_meta_record& record);
   std::string place() const;
   [[noreturn]] void refuse(const std::string& what) const;
 
