@@ -168,7 +168,7 @@ class tarno_component : public tarno_item {
   // invalid_argument). Results above 0 are stored; others leave the value.
   // mark_changes false: the results are stored as values read (a load), so
   // their modified flags stay as they are.
-  void recalculate_hcs(std::vector<float> case_values, bool mark_changes = true);
+  void recalculate_hcs(const std::vector<float>& case_values, bool mark_changes = true);
 
  private:
   void initialize();

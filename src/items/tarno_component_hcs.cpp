@@ -70,7 +70,7 @@ std::array<char, 8> class_key_buffer(const std::string& key) {
 
 }  // namespace
 
-void tarno_component::recalculate_hcs(std::vector<float> case_values, bool mark_changes) {
+void tarno_component::recalculate_hcs(const std::vector<float>& case_values, bool mark_changes) {
   if (case_values.size() < case_value_count) {
     throw std::invalid_argument("recalculate_hcs needs " + std::to_string(case_value_count) +
                                 " case-wide values, got " + std::to_string(case_values.size()));
