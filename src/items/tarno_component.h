@@ -19,13 +19,14 @@ class tarno_sig_line;
 //
 // Connection points run from 1: hydraulic points 1 to the point count, the
 // control connection point at count + 1, and for a control component its
-// input and output channels. The connection maps hold non-owning pointers to
-// nodes and lines of the same case; copies point to the same items. The case
+// input and output channels. The connection records hold non-owning pointers
+// to nodes and lines of the same case; copies point to the same items. The case
 // model decides which connections to make; the operations here keep the
 // records and refuse what one component can tell is wrong.
 class tarno_component : public tarno_item {
  public:
-  using node_map = std::unordered_map<int, tarno_node*>;
+  // (point, node), by increasing point, one per point.
+  using node_records = std::vector<std::pair<int, tarno_node*>>;
   using sigline_map = std::multimap<int, tarno_sig_line*>;
 
   // Largest pipe element count the element lists are sized for; a larger
@@ -176,7 +177,7 @@ class tarno_component : public tarno_item {
   void initialize_control();
   void size_pointless_quantities(int n);
   int channel_count(int count, std::size_t filled) const;
-  tarno_node* node_at(int point);
+  tarno_node* node_at(int point) const;
   void check_point(int point) const;
   bool two_point_profile_due();
   void fill_two_point_profile();
@@ -196,7 +197,7 @@ class tarno_component : public tarno_item {
   std::vector<int> min_input_channels;
   std::vector<std::string> input_channel_types;
   std::vector<std::string> output_channel_types;
-  node_map connected_nodes;
+  node_records connected_nodes;
   sigline_map input_siglines;
   sigline_map output_siglines;
   std::string ctrl_input_type;

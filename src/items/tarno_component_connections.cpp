@@ -53,7 +53,11 @@ void tarno_component::connect(tarno_node& node, int point) {
   }
   check_point(point);
   // An occupied point keeps its node; the case model checks occupancy first.
-  connected_nodes.emplace(point, &node);
+  auto at = std::lower_bound(connected_nodes.begin(), connected_nodes.end(), point,
+                             [](const auto& record, int wanted) { return record.first < wanted; });
+  if (at == connected_nodes.end() || at->first != point) {
+    connected_nodes.emplace(at, point, &node);
+  }
   modified = true;
 }
 
@@ -64,25 +68,26 @@ void tarno_component::connect(tarno_sig_line& line, int point, bool input_side) 
 }
 
 void tarno_component::disconnect(int point) {
-  connected_nodes.erase(point);
+  std::erase_if(connected_nodes, [point](const auto& record) { return record.first == point; });
   modified = true;
 }
 
-tarno_node* tarno_component::node_at(int point) {
-  auto found = connected_nodes.find(point);
-  return found == connected_nodes.end() ? nullptr : found->second;
-}
-
-// Of several records the lowest point wins: a fixed choice where the map's
-// own order is unspecified.
-void tarno_component::disconnect(tarno_node& node) {
-  int found = 0;
-  for (const auto& [point, recorded] : connected_nodes) {
-    if (recorded->get_key() == node.get_key() && (found == 0 || point < found)) {
-      found = point;
+// A scan of the few records: no hashing on the path of every node lookup.
+tarno_node* tarno_component::node_at(int point) const {
+  for (const auto& [at, node] : connected_nodes) {
+    if (at == point) {
+      return node;
     }
   }
-  if (found == 0) {
+  return nullptr;
+}
+
+// Of several records the lowest point wins: the first in point order.
+void tarno_component::disconnect(tarno_node& node) {
+  auto found = std::find_if(
+      connected_nodes.begin(), connected_nodes.end(),
+      [&node](const auto& record) { return record.second->get_key() == node.get_key(); });
+  if (found == connected_nodes.end()) {
     throw std::invalid_argument("Node is not connected to this component");
   }
   connected_nodes.erase(found);
@@ -103,7 +108,7 @@ void tarno_component::disconnect(tarno_sig_line& line) {
 }
 
 bool tarno_component::is_node_connected(int point) {
-  return connected_nodes.contains(point);
+  return node_at(point) != nullptr;
 }
 
 bool tarno_component::is_sigline_connected(int point, bool input_side) {
@@ -137,15 +142,12 @@ std::vector<tarno_sig_line*> tarno_component::get_connected_sigline(int point, b
 
 int tarno_component::get_connect_point(tarno_item& item) {
   const std::string wanted = item.get_complete_name_spec();
-  int found = 0;
   for (const auto& [point, node] : connected_nodes) {
-    if (node->get_complete_name_spec() == wanted && (found == 0 || point < found)) {
-      found = point;
+    if (node->get_complete_name_spec() == wanted) {
+      return point;
     }
   }
-  if (found != 0) {
-    return found;
-  }
+  int found = 0;
   if (find_by_name(input_siglines, wanted, found) != nullptr ||
       find_by_name(output_siglines, wanted, found) != nullptr) {
     return found;
@@ -154,10 +156,7 @@ int tarno_component::get_connect_point(tarno_item& item) {
 }
 
 std::vector<std::pair<int, tarno_node*>> tarno_component::get_node_records() const {
-  std::vector<std::pair<int, tarno_node*>> records(connected_nodes.begin(), connected_nodes.end());
-  std::sort(records.begin(), records.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return records;
+  return connected_nodes;
 }
 
 std::vector<std::pair<int, tarno_sig_line*>> tarno_component::get_sigline_records(
