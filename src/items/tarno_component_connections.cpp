@@ -53,10 +53,17 @@ void tarno_component::connect(tarno_node& node, int point) {
   }
   check_point(point);
   // An occupied point keeps its node; the case model checks occupancy first.
-  auto at = std::lower_bound(connected_nodes.begin(), connected_nodes.end(), point,
-                             [](const auto& record, int wanted) { return record.first < wanted; });
-  if (at == connected_nodes.end() || at->first != point) {
-    connected_nodes.emplace(at, point, &node);
+  if (point <= 2) {
+    if (end_nodes[point - 1] == nullptr) {
+      end_nodes[point - 1] = &node;
+    }
+  } else {
+    auto at =
+        std::lower_bound(further_nodes.begin(), further_nodes.end(), point,
+                         [](const auto& record, int wanted) { return record.first < wanted; });
+    if (at == further_nodes.end() || at->first != point) {
+      further_nodes.emplace(at, point, &node);
+    }
   }
   modified = true;
 }
@@ -68,13 +75,19 @@ void tarno_component::connect(tarno_sig_line& line, int point, bool input_side) 
 }
 
 void tarno_component::disconnect(int point) {
-  std::erase_if(connected_nodes, [point](const auto& record) { return record.first == point; });
+  if (point == 1 || point == 2) {
+    end_nodes[point - 1] = nullptr;
+  } else {
+    std::erase_if(further_nodes, [point](const auto& record) { return record.first == point; });
+  }
   modified = true;
 }
 
-// A scan of the few records: no hashing on the path of every node lookup.
 tarno_node* tarno_component::node_at(int point) const {
-  for (const auto& [at, node] : connected_nodes) {
+  if (point == 1 || point == 2) {
+    return end_nodes[point - 1];
+  }
+  for (const auto& [at, node] : further_nodes) {
     if (at == point) {
       return node;
     }
@@ -84,14 +97,15 @@ tarno_node* tarno_component::node_at(int point) const {
 
 // Of several records the lowest point wins: the first in point order.
 void tarno_component::disconnect(tarno_node& node) {
-  auto found = std::find_if(
-      connected_nodes.begin(), connected_nodes.end(),
-      [&node](const auto& record) { return record.second->get_key() == node.get_key(); });
-  if (found == connected_nodes.end()) {
+  int found = 0;
+  const bool connected = visit_nodes([&](int point, const tarno_node* recorded) {
+    found = point;
+    return recorded->get_key() == node.get_key();
+  });
+  if (!connected) {
     throw std::invalid_argument("Node is not connected to this component");
   }
-  connected_nodes.erase(found);
-  modified = true;
+  disconnect(found);
 }
 
 void tarno_component::disconnect(int point, bool input_side) {
@@ -142,13 +156,12 @@ std::vector<tarno_sig_line*> tarno_component::get_connected_sigline(int point, b
 
 int tarno_component::get_connect_point(tarno_item& item) {
   const std::string wanted = item.get_complete_name_spec();
-  for (const auto& [point, node] : connected_nodes) {
-    if (node->get_complete_name_spec() == wanted) {
-      return point;
-    }
-  }
   int found = 0;
-  if (find_by_name(input_siglines, wanted, found) != nullptr ||
+  const bool node_found = visit_nodes([&](int point, const tarno_node* node) {
+    found = point;
+    return node->get_complete_name_spec() == wanted;
+  });
+  if (node_found || find_by_name(input_siglines, wanted, found) != nullptr ||
       find_by_name(output_siglines, wanted, found) != nullptr) {
     return found;
   }
@@ -156,7 +169,12 @@ int tarno_component::get_connect_point(tarno_item& item) {
 }
 
 std::vector<std::pair<int, tarno_node*>> tarno_component::get_node_records() const {
-  return connected_nodes;
+  std::vector<std::pair<int, tarno_node*>> records;
+  visit_nodes([&records](int point, tarno_node* node) {
+    records.emplace_back(point, node);
+    return false;
+  });
+  return records;
 }
 
 std::vector<std::pair<int, tarno_sig_line*>> tarno_component::get_sigline_records(
