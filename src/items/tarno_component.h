@@ -178,7 +178,18 @@ class tarno_component : public tarno_item {
   void initialize_control();
   void size_pointless_quantities(int n);
   int channel_count(int count, std::size_t filled) const;
-  tarno_node* node_at(int point) const;
+  // Inline: a route or a save asks for the nodes of every component.
+  tarno_node* node_at(int point) const {
+    if (point == 1 || point == 2) {
+      return end_nodes[point - 1];
+    }
+    for (const auto& [at, node] : further_nodes) {
+      if (at == point) {
+        return node;
+      }
+    }
+    return nullptr;
+  }
   // Visits (point, node) by increasing point until visit returns true;
   // whether it did.
   template <class Visit>

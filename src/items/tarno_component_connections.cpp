@@ -83,18 +83,6 @@ void tarno_component::disconnect(int point) {
   modified = true;
 }
 
-tarno_node* tarno_component::node_at(int point) const {
-  if (point == 1 || point == 2) {
-    return end_nodes[point - 1];
-  }
-  for (const auto& [at, node] : further_nodes) {
-    if (at == point) {
-      return node;
-    }
-  }
-  return nullptr;
-}
-
 // Of several records the lowest point wins: the first in point order.
 void tarno_component::disconnect(tarno_node& node) {
   int found = 0;

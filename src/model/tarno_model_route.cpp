@@ -86,21 +86,34 @@ class node_numbers {
   std::vector<slot> slots;
 };
 
-// The one visit of each component: its nodes, numbered. A point without a
-// node fails in get_connected_node, before anything else is done.
-void number_nodes(const std::vector<tarno_component*>& components, route_tables& tables) {
-  tables.ends.assign(components.size(), {none, none});
-  node_numbers numbers(2 * components.size());
+// The one visit of each component: its nodes. A point without a node fails
+// in get_connected_node, before anything else is done. Kept apart from the
+// numbering, whose probes branch unpredictably, so that the visits of many
+// components overlap in the processor.
+std::vector<std::array<const tarno_node*, 2>> nodes_of(
+    const std::vector<tarno_component*>& components) {
+  std::vector<std::array<const tarno_node*, 2>> nodes(components.size(), {nullptr, nullptr});
   for (std::size_t c = 0; c < components.size(); ++c) {
     tarno_component& component = *components[c];
     const int points = std::min(2, component.get_number_of_connnect_points());
     for (int point = 1; point <= points; ++point) {
+      nodes[c][point - 1] = &component.get_connected_node(point);
+    }
+  }
+  return nodes;
+}
+
+void number_nodes(const std::vector<tarno_component*>& components, route_tables& tables) {
+  const std::vector<std::array<const tarno_node*, 2>> nodes = nodes_of(components);
+  tables.ends.assign(components.size(), {none, none});
+  node_numbers numbers(2 * components.size());
+  for (std::size_t c = 0; c < components.size(); ++c) {
+    for (std::size_t i = 0; i < 2 && nodes[c][i] != nullptr; ++i) {
       bool inserted = false;
-      tables.ends[c][point - 1] =
-          numbers.of(&component.get_connected_node(point), tables.node_count, inserted);
+      tables.ends[c][i] = numbers.of(nodes[c][i], tables.node_count, inserted);
       tables.node_count += inserted ? 1 : 0;
     }
-    tables.walkable += points > 0 ? 1 : 0;
+    tables.walkable += nodes[c][0] != nullptr ? 1 : 0;
   }
 }
 
