@@ -186,16 +186,22 @@ TEST_F(TarnoModelRoute, WalkRulesOnLoopsAndEndsOfOnePoint) {
         {"C", {{"F", "A", "B", "C"}, {-1, -1, 1}}}}},
   };
   for (const order_case& c : cases) {
-    SCOPED_TRACE(c.label);
-    SetUp();
-    by_name.clear();
-    build(c.pipes);
-    const std::string first = first_of(c.deciders);
-    SCOPED_TRACE("first: " + first);
-    ASSERT_TRUE(c.by_first.contains(first));
-    std::vector<int> directions;
-    EXPECT_EQ(names(model->get_route("line", directions)), c.by_first.at(first).route);
-    EXPECT_EQ(directions, c.by_first.at(first).directions);
+    // Items made before shift the keys, and with them the case's order.
+    for (int before = 0; before < 16; ++before) {
+      SCOPED_TRACE(std::string(c.label) + ", items before: " + std::to_string(before));
+      SetUp();
+      by_name.clear();
+      for (int i = 0; i < before; ++i) {
+        add("Pipe");
+      }
+      build(c.pipes);
+      const std::string first = first_of(c.deciders);
+      SCOPED_TRACE("first: " + first);
+      ASSERT_TRUE(c.by_first.contains(first));
+      std::vector<int> directions;
+      EXPECT_EQ(names(model->get_route("line", directions)), c.by_first.at(first).route);
+      EXPECT_EQ(directions, c.by_first.at(first).directions);
+    }
   }
 }
 
