@@ -1,6 +1,7 @@
 #ifndef TARNO_ITEMS_TARNO_COMPONENT_H_
 #define TARNO_ITEMS_TARNO_COMPONENT_H_
 
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -19,13 +20,14 @@ class tarno_sig_line;
 //
 // Connection points run from 1: hydraulic points 1 to the point count, the
 // control connection point at count + 1, and for a control component its
-// input and output channels. The connection maps hold non-owning pointers to
-// nodes and lines of the same case; copies point to the same items. The case
+// input and output channels. The connection records hold non-owning pointers
+// to nodes and lines of the same case; copies point to the same items. The case
 // model decides which connections to make; the operations here keep the
 // records and refuse what one component can tell is wrong.
 class tarno_component : public tarno_item {
  public:
-  using node_map = std::unordered_map<int, tarno_node*>;
+  // (point, node), by increasing point, one per point.
+  using node_records = std::vector<std::pair<int, tarno_node*>>;
   using sigline_map = std::multimap<int, tarno_sig_line*>;
 
   // Largest pipe element count the element lists are sized for; a larger
@@ -176,7 +178,34 @@ class tarno_component : public tarno_item {
   void initialize_control();
   void size_pointless_quantities(int n);
   int channel_count(int count, std::size_t filled) const;
-  tarno_node* node_at(int point);
+  // Inline: a route or a save asks for the nodes of every component.
+  tarno_node* node_at(int point) const {
+    if (point == 1 || point == 2) {
+      return end_nodes[point - 1];
+    }
+    for (const auto& [at, node] : further_nodes) {
+      if (at == point) {
+        return node;
+      }
+    }
+    return nullptr;
+  }
+  // Visits (point, node) by increasing point until visit returns true;
+  // whether it did.
+  template <class Visit>
+  bool visit_nodes(Visit visit) const {
+    for (int point = 1; point <= 2; ++point) {
+      if (end_nodes[point - 1] != nullptr && visit(point, end_nodes[point - 1])) {
+        return true;
+      }
+    }
+    for (const auto& [point, node] : further_nodes) {
+      if (visit(point, node)) {
+        return true;
+      }
+    }
+    return false;
+  }
   void check_point(int point) const;
   bool two_point_profile_due();
   void fill_two_point_profile();
@@ -196,11 +225,16 @@ class tarno_component : public tarno_item {
   std::vector<int> min_input_channels;
   std::vector<std::string> input_channel_types;
   std::vector<std::string> output_channel_types;
-  node_map connected_nodes;
   sigline_map input_siglines;
   sigline_map output_siglines;
   std::string ctrl_input_type;
   int number_of_connect_points = 1;
+  // The nodes at points 1 and 2, which most components have, held beside
+  // the point count, so that looking them up touches no other memory (a
+  // route or a save asks for them on every component); those of further
+  // points by increasing point.
+  std::array<tarno_node*, 2> end_nodes{};
+  node_records further_nodes;
   bool controlable = false;
   int comp_num = -999;
   int num_input_channels = 0;

@@ -53,7 +53,18 @@ void tarno_component::connect(tarno_node& node, int point) {
   }
   check_point(point);
   // An occupied point keeps its node; the case model checks occupancy first.
-  connected_nodes.emplace(point, &node);
+  if (point <= 2) {
+    if (end_nodes[point - 1] == nullptr) {
+      end_nodes[point - 1] = &node;
+    }
+  } else {
+    auto at =
+        std::lower_bound(further_nodes.begin(), further_nodes.end(), point,
+                         [](const auto& record, int wanted) { return record.first < wanted; });
+    if (at == further_nodes.end() || at->first != point) {
+      further_nodes.emplace(at, point, &node);
+    }
+  }
   modified = true;
 }
 
@@ -64,29 +75,25 @@ void tarno_component::connect(tarno_sig_line& line, int point, bool input_side) 
 }
 
 void tarno_component::disconnect(int point) {
-  connected_nodes.erase(point);
+  if (point == 1 || point == 2) {
+    end_nodes[point - 1] = nullptr;
+  } else {
+    std::erase_if(further_nodes, [point](const auto& record) { return record.first == point; });
+  }
   modified = true;
 }
 
-tarno_node* tarno_component::node_at(int point) {
-  auto found = connected_nodes.find(point);
-  return found == connected_nodes.end() ? nullptr : found->second;
-}
-
-// Of several records the lowest point wins: a fixed choice where the map's
-// own order is unspecified.
+// Of several records the lowest point wins: the first in point order.
 void tarno_component::disconnect(tarno_node& node) {
   int found = 0;
-  for (const auto& [point, recorded] : connected_nodes) {
-    if (recorded->get_key() == node.get_key() && (found == 0 || point < found)) {
-      found = point;
-    }
-  }
-  if (found == 0) {
+  const bool connected = visit_nodes([&](int point, const tarno_node* recorded) {
+    found = point;
+    return recorded->get_key() == node.get_key();
+  });
+  if (!connected) {
     throw std::invalid_argument("Node is not connected to this component");
   }
-  connected_nodes.erase(found);
-  modified = true;
+  disconnect(found);
 }
 
 void tarno_component::disconnect(int point, bool input_side) {
@@ -103,7 +110,7 @@ void tarno_component::disconnect(tarno_sig_line& line) {
 }
 
 bool tarno_component::is_node_connected(int point) {
-  return connected_nodes.contains(point);
+  return node_at(point) != nullptr;
 }
 
 bool tarno_component::is_sigline_connected(int point, bool input_side) {
@@ -138,15 +145,11 @@ std::vector<tarno_sig_line*> tarno_component::get_connected_sigline(int point, b
 int tarno_component::get_connect_point(tarno_item& item) {
   const std::string wanted = item.get_complete_name_spec();
   int found = 0;
-  for (const auto& [point, node] : connected_nodes) {
-    if (node->get_complete_name_spec() == wanted && (found == 0 || point < found)) {
-      found = point;
-    }
-  }
-  if (found != 0) {
-    return found;
-  }
-  if (find_by_name(input_siglines, wanted, found) != nullptr ||
+  const bool node_found = visit_nodes([&](int point, const tarno_node* node) {
+    found = point;
+    return node->get_complete_name_spec() == wanted;
+  });
+  if (node_found || find_by_name(input_siglines, wanted, found) != nullptr ||
       find_by_name(output_siglines, wanted, found) != nullptr) {
     return found;
   }
@@ -154,9 +157,11 @@ int tarno_component::get_connect_point(tarno_item& item) {
 }
 
 std::vector<std::pair<int, tarno_node*>> tarno_component::get_node_records() const {
-  std::vector<std::pair<int, tarno_node*>> records(connected_nodes.begin(), connected_nodes.end());
-  std::sort(records.begin(), records.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<int, tarno_node*>> records;
+  visit_nodes([&records](int point, tarno_node* node) {
+    records.emplace_back(point, node);
+    return false;
+  });
   return records;
 }
 

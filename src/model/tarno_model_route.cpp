@@ -4,12 +4,14 @@
 // renamed through its own set_name keeps its old name in the index.
 //
 // Components and nodes are numbered once, and every table of the walk is a
-// vector indexed by those numbers, sized before it is filled: the route of a
-// long line costs a few passes over its components, however long it is.
+// flat vector of 32-bit numbers indexed by them, sized before it is filled:
+// past the keyword walk, the route of a long line costs one visit of each
+// component and a few passes over small tables, however long it is.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -17,12 +19,14 @@
 
 namespace {
 
-// A keyword component's nodes at points 1 and 2 (only point 1 for a
-// component of one point), as node numbers.
-struct component_ends {
-  std::array<std::size_t, 2> nodes{};
-  std::size_t count = 0;
-};
+// Components and nodes of one route: each component takes over a kilobyte,
+// so their count stays far below 2^32.
+using item_number = std::uint32_t;
+constexpr item_number none = std::numeric_limits<item_number>::max();
+
+// A keyword component's nodes at points 1 and 2 as node numbers; none for a
+// point the component lacks.
+using component_ends = std::array<item_number, 2>;
 
 // Nodes numbered in the order first met, each with the numbers of the
 // keyword components attached to it in the order met (one flat list, a
@@ -30,11 +34,14 @@ struct component_ends {
 // start reproducible.
 struct route_tables {
   std::vector<component_ends> ends;
-  std::vector<tarno_node*> nodes;
-  std::vector<std::size_t> first;
-  std::vector<std::size_t> attached;
+  std::vector<item_number> first;
+  std::vector<item_number> attached;
+  item_number node_count = 0;
+  // Nodes holding an odd number of entries, and components with a node.
+  item_number odd = 0;
+  item_number walkable = 0;
 
-  std::size_t attached_count(std::size_t node) const { return first[node + 1] - first[node]; }
+  item_number attached_count(item_number node) const { return first[node + 1] - first[node]; }
 };
 
 // Node numbers by node: open addressing in one vector sized once for every
@@ -50,7 +57,7 @@ class node_numbers {
   }
 
   // The node's number; a node met for the first time takes next.
-  std::size_t number(const tarno_node* node, std::size_t next, bool& inserted) {
+  item_number of(const tarno_node* node, item_number next, bool& inserted) {
     const std::size_t mask = slots.size() - 1;
     std::size_t at = slot_of(node);
     while (slots[at].node != nullptr && slots[at].node != node) {
@@ -66,7 +73,7 @@ class node_numbers {
  private:
   struct slot {
     const tarno_node* node = nullptr;
-    std::size_t number = 0;
+    item_number number = 0;
   };
 
   // Fibonacci hashing: the high bits of the address times 2^64 / phi.
@@ -79,39 +86,64 @@ class node_numbers {
   std::vector<slot> slots;
 };
 
-route_tables tables_of(const std::vector<tarno_component*>& components) {
-  route_tables tables;
-  tables.ends.resize(components.size());
-  tables.nodes.reserve(2 * components.size());
-  node_numbers numbers(2 * components.size());
+// The one visit of each component: its nodes. A point without a node fails
+// in get_connected_node, before anything else is done. Kept apart from the
+// numbering, whose probes branch unpredictably, so that the visits of many
+// components overlap in the processor.
+std::vector<std::array<const tarno_node*, 2>> nodes_of(
+    const std::vector<tarno_component*>& components) {
+  std::vector<std::array<const tarno_node*, 2>> nodes(components.size(), {nullptr, nullptr});
   for (std::size_t c = 0; c < components.size(); ++c) {
     tarno_component& component = *components[c];
     const int points = std::min(2, component.get_number_of_connnect_points());
     for (int point = 1; point <= points; ++point) {
-      tarno_node* node = &component.get_connected_node(point);
+      nodes[c][point - 1] = &component.get_connected_node(point);
+    }
+  }
+  return nodes;
+}
+
+void number_nodes(const std::vector<tarno_component*>& components, route_tables& tables) {
+  const std::vector<std::array<const tarno_node*, 2>> nodes = nodes_of(components);
+  tables.ends.assign(components.size(), {none, none});
+  node_numbers numbers(2 * components.size());
+  for (std::size_t c = 0; c < components.size(); ++c) {
+    for (std::size_t i = 0; i < 2 && nodes[c][i] != nullptr; ++i) {
       bool inserted = false;
-      const std::size_t number = numbers.number(node, tables.nodes.size(), inserted);
-      if (inserted) {
-        tables.nodes.push_back(node);
-      }
-      component_ends& own = tables.ends[c];
-      own.nodes[own.count++] = number;
+      tables.ends[c][i] = numbers.of(nodes[c][i], tables.node_count, inserted);
+      tables.node_count += inserted ? 1 : 0;
     }
+    tables.walkable += nodes[c][0] != nullptr ? 1 : 0;
   }
-  // Counted first, then filled in the order met.
-  tables.first.assign(tables.nodes.size() + 1, 0);
+}
+
+route_tables tables_of(const std::vector<tarno_component*>& components) {
+  route_tables tables;
+  number_nodes(components, tables);
+  // Each node's count, then the running sum: first[node] is the end of its
+  // entries until the fill below steps it back to their start.
+  tables.first.assign(tables.node_count + 1, 0);
   for (const component_ends& own : tables.ends) {
-    for (std::size_t i = 0; i < own.count; ++i) {
-      ++tables.first[own.nodes[i] + 1];
+    for (item_number node : own) {
+      if (node != none) {
+        ++tables.first[node];
+      }
     }
   }
-  std::partial_sum(tables.first.begin(), tables.first.end(), tables.first.begin());
+  for (item_number node = 0; node < tables.node_count; ++node) {
+    tables.odd += tables.first[node] % 2;
+  }
+  std::partial_sum(tables.first.begin(), tables.first.end() - 1, tables.first.begin());
+  tables.first.back() = tables.node_count == 0 ? 0 : tables.first[tables.node_count - 1];
+  // Filled from the last component back, so that each node's entries stand
+  // in the order met.
   tables.attached.resize(tables.first.back());
-  std::vector<std::size_t> next(tables.first.begin(), tables.first.end() - 1);
-  for (std::size_t c = 0; c < tables.ends.size(); ++c) {
+  for (std::size_t c = components.size(); c-- > 0;) {
     const component_ends& own = tables.ends[c];
-    for (std::size_t i = 0; i < own.count; ++i) {
-      tables.attached[next[own.nodes[i]]++] = c;
+    for (std::size_t i = own.size(); i-- > 0;) {
+      if (own[i] != none) {
+        tables.attached[--tables.first[own[i]]] = static_cast<item_number>(c);
+      }
     }
   }
   return tables;
@@ -123,51 +155,57 @@ std::runtime_error no_route(const std::string& keyword) {
 
 class route_walk {
  public:
-  explicit route_walk(const route_tables& tables)
+  route_walk(const route_tables& tables, const std::vector<tarno_component*>& components)
       : tables(tables),
-        seen_components(tables.ends.size(), false),
-        seen_nodes(tables.nodes.size(), false) {
-    route.reserve(tables.ends.size());
+        components(components),
+        seen_components(components.size(), 0),
+        seen_nodes(tables.node_count, 0) {
+    route.reserve(components.size());
   }
 
-  void start(std::size_t component, std::size_t node) {
-    route.push_back(component);
-    seen_components[component] = true;
+  void start(item_number component, item_number node) {
+    visit(component);
     last_node = node;
-    seen_nodes[node] = true;
+    seen_nodes[node] = 1;
   }
 
   // One step: the next node of the last component not yet visited, then the
   // next component at the last visited node. A part that finds nothing new
-  // adds nothing.
+  // adds nothing. directions has room for every step.
   void step(std::vector<int>& directions) {
-    const component_ends& own = tables.ends[route.back()];
-    for (std::size_t i = 0; i < own.count; ++i) {
-      if (!seen_nodes[own.nodes[i]]) {
-        seen_nodes[own.nodes[i]] = true;
-        last_node = own.nodes[i];
+    for (item_number node : tables.ends[last_component]) {
+      if (node != none && seen_nodes[node] == 0) {
+        seen_nodes[node] = 1;
+        last_node = node;
         break;
       }
     }
-    for (std::size_t at = tables.first[last_node]; at < tables.first[last_node + 1]; ++at) {
-      const std::size_t component = tables.attached[at];
-      if (!seen_components[component]) {
-        seen_components[component] = true;
-        route.push_back(component);
+    for (item_number at = tables.first[last_node]; at < tables.first[last_node + 1]; ++at) {
+      const item_number component = tables.attached[at];
+      if (seen_components[component] == 0) {
+        visit(component);
         // The lowest point at that node: point 1 when the node is there.
-        directions.push_back(tables.ends[component].nodes[0] == last_node ? 1 : -1);
+        directions.push_back(tables.ends[component][0] == last_node ? 1 : -1);
         return;
       }
     }
   }
 
-  std::vector<std::size_t> route;
+  std::vector<tarno_component*> route;
 
  private:
+  void visit(item_number component) {
+    seen_components[component] = 1;
+    last_component = component;
+    route.push_back(components[component]);
+  }
+
   const route_tables& tables;
-  std::vector<bool> seen_components;
-  std::vector<bool> seen_nodes;
-  std::size_t last_node = 0;
+  const std::vector<tarno_component*>& components;
+  std::vector<std::uint8_t> seen_components;
+  std::vector<std::uint8_t> seen_nodes;
+  item_number last_component = 0;
+  item_number last_node = 0;
 };
 
 }  // namespace
@@ -179,49 +217,37 @@ std::vector<tarno_component*> tarno_model::get_route(std::string keyword,
     throw std::invalid_argument("No components with keyword " + keyword);
   }
   const route_tables tables = tables_of(components);
-  std::size_t odd = 0;
-  for (std::size_t node = 0; node < tables.nodes.size(); ++node) {
-    odd += tables.attached_count(node) % 2;
-  }
-  if (odd != 0 && odd != 2) {
+  if (tables.odd != 0 && tables.odd != 2) {
     throw no_route(keyword);
   }
 
-  route_walk walk(tables);
-  if (odd == 2) {
-    std::size_t end = 0;
-    while (end < tables.nodes.size() && tables.attached_count(end) != 1) {
+  route_walk walk(tables, components);
+  if (tables.odd == 2) {
+    item_number end = 0;
+    while (end < tables.node_count && tables.attached_count(end) != 1) {
       ++end;
     }
-    if (end == tables.nodes.size()) {
+    if (end == tables.node_count) {
       throw no_route(keyword);
     }
     walk.start(tables.attached[tables.first[end]], end);
-  } else if (tables.ends[0].count == 0) {
+  } else if (tables.ends[0][0] == none) {
     // A ring whose first component has no point to start from.
     throw no_route(keyword);
   } else {
-    walk.start(0, tables.ends[0].nodes[0]);
+    walk.start(0, tables.ends[0][0]);
   }
+  // Room for every step first: once the walk runs, the caller's vector only
+  // grows, and a refused route has left it as it was.
+  directions.reserve(directions.size() + tables.walkable);
   // As many steps as components with a node to walk through.
-  const auto steps = std::count_if(tables.ends.begin(), tables.ends.end(),
-                                   [](const component_ends& own) { return own.count != 0; });
-  // The caller's vector is extended only once the route is known.
-  std::vector<int> found;
-  found.reserve(components.size());
-  for (std::ptrdiff_t i = 0; i < steps; ++i) {
-    walk.step(found);
-  }
-  directions.insert(directions.end(), found.begin(), found.end());
-  std::vector<tarno_component*> route;
-  route.reserve(walk.route.size());
-  for (std::size_t component : walk.route) {
-    route.push_back(components[component]);
+  for (item_number i = 0; i < tables.walkable; ++i) {
+    walk.step(directions);
   }
   // Earlier entries of the caller's vector count as well; the directions
   // themselves keep the walk's order.
   if (std::accumulate(directions.begin(), directions.end(), 0LL) < 0) {
-    std::reverse(route.begin(), route.end());
+    std::reverse(walk.route.begin(), walk.route.end());
   }
-  return route;
+  return std::move(walk.route);
 }

@@ -151,6 +151,24 @@ TEST_F(ConnectionTest, NodeLookupsAndRemoval) {
   EXPECT_EQ(&copy.get_connected_node(1), &second);
 }
 
+TEST_F(ConnectionTest, NodeRecordsRunByPointWhateverTheOrderMade) {
+  using records = std::vector<std::pair<int, tarno_node*>>;
+  pipe.connect(second, 7);
+  pipe.connect(first, 2);
+  pipe.connect(second, 3);
+  pipe.connect(first, 1);
+  pipe.connect(first, 3);  // occupied: keeps its node
+  EXPECT_EQ(pipe.get_node_records(),
+            (records{{1, &first}, {2, &first}, {3, &second}, {7, &second}}));
+  EXPECT_EQ(pipe.get_connect_point(second), 3);
+  pipe.disconnect(1);
+  pipe.disconnect(second);  // at its lowest point, 3
+  EXPECT_EQ(pipe.get_node_records(), (records{{2, &first}, {7, &second}}));
+  EXPECT_EQ(pipe.get_connect_point(first), 2);
+  const tarno_component copy(pipe);
+  EXPECT_EQ(copy.get_node_records(), pipe.get_node_records());
+}
+
 TEST_F(ConnectionTest, DisconnectingALineRemovesOnlyItsRecord) {
   tarno_sig_line a(31, "a");
   tarno_sig_line b(32, "b");

@@ -9,12 +9,13 @@ namespace {
 
 using edit_test::message_of;
 
-// A pipe of the network: its name and the numbers of the nodes at its
-// points 1 and 2 (0: no node there).
+// A component of the network: its name, the numbers of the nodes at its
+// points 1 and 2 (0: no node there) and its type.
 struct pipe_at {
   std::string name;
   int start;
   int end;
+  const char* type = "Pipe";
 };
 
 class TarnoModelRoute : public edit_test::edit_case {
@@ -23,7 +24,7 @@ class TarnoModelRoute : public edit_test::edit_case {
   void build(const std::vector<pipe_at>& pipes) {
     std::map<int, tarno_node*> made;
     for (const pipe_at& spec : pipes) {
-      tarno_component& pipe = model->add_component("Pipe", {0.0F, 0.0F}, spec.name);
+      tarno_component& pipe = model->add_component(spec.type, {0.0F, 0.0F}, spec.name);
       pipe.add_keyword("line");
       by_name[spec.name] = &pipe;
       for (auto [point, number] : {std::pair{1, spec.start}, std::pair{2, spec.end}}) {
@@ -53,12 +54,19 @@ class TarnoModelRoute : public edit_test::edit_case {
   // Whether the walk starts at the end of `first` rather than of `last`: the
   // end met first among the keyword components, in the case's order.
   bool starts_at(const std::string& first, const std::string& last) {
+    return first_of({first, last}) == first;
+  }
+
+  // Of the named components, the one that comes first in the case's order.
+  std::string first_of(const std::vector<std::string>& candidates) {
     for (tarno_component* component : model->get_components_with_keyword("line")) {
-      if (component == by_name[first] || component == by_name[last]) {
-        return component == by_name[first];
+      for (const std::string& name : candidates) {
+        if (component == by_name[name]) {
+          return name;
+        }
       }
     }
-    return false;
+    return "";
   }
 
   std::map<std::string, tarno_component*> by_name;
@@ -144,11 +152,69 @@ TEST_F(TarnoModelRoute, ItemsAreToldApartByIdentityNotName) {
   EXPECT_EQ(directions, (from_a ? std::vector<int>{1, 1} : std::vector<int>{-1, -1}));
 }
 
+struct walk_outcome {
+  std::vector<std::string> route;
+  std::vector<int> directions;
+};
+
+// Networks whose walk depends on the case's order of the keyword components:
+// the outcome for each component that can come first among `deciders`.
+struct order_case {
+  const char* label;
+  std::vector<pipe_at> pipes;
+  std::vector<std::string> deciders;
+  std::map<std::string, walk_outcome> by_first;
+};
+
+TEST_F(TarnoModelRoute, WalkRulesOnLoopsAndEndsOfOnePoint) {
+  const order_case cases[] = {
+      // A loop at the far end: node 2 holds three components, the walk takes
+      // the one met first there and goes round the loop.
+      {"loop at the end",
+       {{"A", 1, 2}, {"B", 2, 3}, {"C", 3, 2}},
+       {"B", "C"},
+       {{"B", {{"A", "B", "C"}, {1, 1}}}, {"C", {{"B", "C", "A"}, {-1, -1}}}}},
+      // Components of one point at both ends leave every node even: the walk
+      // starts as on a ring, at the first keyword component, and reaches only
+      // what lies ahead of it; steps that find nothing add nothing.
+      {"ends of one point",
+       {{"F", 1, 0, "Fixed head"}, {"A", 1, 2}, {"B", 2, 3}, {"C", 3, 0, "Consumer"}},
+       {"F", "A", "B", "C"},
+       {{"F", {{"F", "A", "B", "C"}, {1, 1, 1}}},
+        {"A", {{"A", "B", "C"}, {1, 1}}},
+        {"B", {{"B", "C"}, {1}}},
+        {"C", {{"F", "A", "B", "C"}, {-1, -1, 1}}}}},
+  };
+  for (const order_case& c : cases) {
+    // Items made before shift the keys, and with them the case's order.
+    for (int before = 0; before < 16; ++before) {
+      SCOPED_TRACE(std::string(c.label) + ", items before: " + std::to_string(before));
+      SetUp();
+      by_name.clear();
+      for (int i = 0; i < before; ++i) {
+        add("Pipe");
+      }
+      build(c.pipes);
+      const std::string first = first_of(c.deciders);
+      SCOPED_TRACE("first: " + first);
+      ASSERT_TRUE(c.by_first.contains(first));
+      std::vector<int> directions;
+      EXPECT_EQ(names(model->get_route("line", directions)), c.by_first.at(first).route);
+      EXPECT_EQ(directions, c.by_first.at(first).directions);
+    }
+  }
+}
+
 TEST_F(TarnoModelRoute, Refusals) {
   std::vector<int> directions{7};
   EXPECT_EQ(message_of<std::invalid_argument>([&] { model->get_route("line", directions); }),
             "No components with keyword line");
   build({{"A", 1, 2}, {"B", 2, 3}, {"C", 2, 4}});
+  EXPECT_EQ(message_of<std::runtime_error>([&] { model->get_route("line", directions); }),
+            "No route possible with keyword line");
+  // One end of one point: a single node with an odd count.
+  SetUp();
+  build({{"F", 1, 0, "Fixed head"}, {"A", 1, 2}, {"B", 2, 3}});
   EXPECT_EQ(message_of<std::runtime_error>([&] { model->get_route("line", directions); }),
             "No route possible with keyword line");
   SetUp();
