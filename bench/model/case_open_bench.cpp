@@ -1,7 +1,8 @@
 // Opening the generated case against reading its file's bytes, at 1,000,
 // 10,000 and 100,000 pipes (the open's goal is a ratio to that read in the
 // same run); the memory an open takes against the file's size, in this
-// process and in a fresh one; destroying the model against opening it; and
+// process and in a fresh one; destroying the model against opening it; the
+// copies of the pipe prototype an open makes, and their destruction; and
 // adding 10,000 pipes through add_component and connect.
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "chain_case.h"
+#include "definitions/tarno_definitions.h"
 
 namespace {
 
@@ -75,6 +78,42 @@ void BM_DestroyCase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DestroyCase)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The part of the open that the items' design forces: one copy of the pipe
+// prototype per pipe (its properties and their arena), nothing filled; and
+// the destruction of those copies.
+void BM_CopyPipePrototype(benchmark::State& state) {
+  tarno_definitions& definitions = tarno_definitions::get_instance();
+  definitions.load(bin_dir());
+  const tarno_component& prototype = definitions.get_component_template("PIPE");
+  const auto count = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<tarno_component> copies;
+    copies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      copies.push_back(prototype);
+    }
+    benchmark::DoNotOptimize(copies.data());
+    state.PauseTiming();
+    copies = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CopyPipePrototype)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyPipeCopies(benchmark::State& state) {
+  tarno_definitions& definitions = tarno_definitions::get_instance();
+  definitions.load(bin_dir());
+  const tarno_component& prototype = definitions.get_component_template("PIPE");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copies = std::make_unique<std::vector<tarno_component>>(
+        static_cast<std::size_t>(state.range(0)), prototype);
+    state.ResumeTiming();
+    copies.reset();
+  }
+}
+BENCHMARK(BM_DestroyPipeCopies)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Resident and peak resident size of the process, in bytes (Linux).
 long status_bytes(const std::string& field) {
