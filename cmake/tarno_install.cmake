@@ -16,6 +16,7 @@ target_sources(tarno PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/src
   ${PROJECT_SOURCE_DIR}/src/items/tarno_change_mark.h
   ${PROJECT_SOURCE_DIR}/src/items/tarno_component.h
   ${PROJECT_SOURCE_DIR}/src/items/tarno_copied_ptr.h
+  ${PROJECT_SOURCE_DIR}/src/items/tarno_description.h
   ${PROJECT_SOURCE_DIR}/src/items/tarno_helper_functions.h
   ${PROJECT_SOURCE_DIR}/src/items/tarno_item.h
   ${PROJECT_SOURCE_DIR}/src/items/tarno_message.h

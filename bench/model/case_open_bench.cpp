@@ -2,7 +2,8 @@
 // 10,000 and 100,000 pipes (the open's goal is a ratio to that read in the
 // same run), and against copying every item's prototype, the floor of the
 // items' design; the memory an open takes against the file's size, in this
-// process and in a fresh one; destroying the model against opening it; and
+// process and in a fresh one; destroying the model against opening it and
+// against destroying as many copies of the pipe prototype; and
 // adding 10,000 pipes through add_component and connect.
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,22 @@ void BM_DestroyCase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DestroyCase)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The destruction of one copy of the pipe prototype per pipe, the floor of
+// the model's destruction.
+void BM_DestroyPipeCopies(benchmark::State& state) {
+  tarno_definitions& definitions = tarno_definitions::get_instance();
+  definitions.load(bin_dir());
+  const tarno_component& prototype = definitions.get_component_template("PIPE");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copies = std::make_unique<std::vector<tarno_component>>(
+        static_cast<std::size_t>(state.range(0)), prototype);
+    state.ResumeTiming();
+    copies.reset();
+  }
+}
+BENCHMARK(BM_DestroyPipeCopies)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Resident and peak resident size of the process, in bytes (Linux).
 long status_bytes(const std::string& field) {

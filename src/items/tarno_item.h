@@ -27,7 +27,8 @@
 // must outlive the item's use of it.
 class tarno_item {
  public:
-  // Iterates over pair<const std::string, tarno_property> like any map.
+  // Iterates over pair<const tarno_description, tarno_property> like any map;
+  // the description reads as a const std::string&.
   using property_map = tarno_property_store::map_type;
 
   // Case form: an item read from a case file or made by the case model.
@@ -154,9 +155,7 @@ class tarno_item {
   }
   // Inserts a default-constructed property when the description is absent.
   tarno_property& operator[](const std::string& description) { return properties[description]; }
-  tarno_property& operator[](std::string&& description) {
-    return properties[std::move(description)];
-  }
+  tarno_property& operator[](std::string&& description) { return properties[description]; }
 
   std::string get_convert2component() const;
   std::uint64_t trn_get_hash() const;

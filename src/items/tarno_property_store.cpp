@@ -1,5 +1,6 @@
 #include "items/tarno_property_store.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -50,11 +51,35 @@ tarno_property_store& tarno_property_store::operator=(plain_map&& map) {
   }
   for (auto at = order.rbegin(); at != order.rend(); ++at) {
     auto node = map.extract(*at);
-    taken.emplace(std::move(node.key()), std::move(node.mapped()));
+    taken.emplace(tarno_description(node.key()), std::move(node.mapped()));
   }
   map_type::operator=(std::move(taken));
   link_all();
   return *this;
+}
+
+tarno_property& tarno_property_store::operator[](std::string_view description) {
+  auto found = find(description);
+  if (found != end()) {
+    return found->second;
+  }
+  return emplace(tarno_description(description), tarno_property()).first->second;
+}
+
+tarno_property& tarno_property_store::at(std::string_view description) {
+  auto found = find(description);
+  if (found == end()) {
+    throw std::out_of_range("tarno_property_store::at");
+  }
+  return found->second;
+}
+
+const tarno_property& tarno_property_store::at(std::string_view description) const {
+  auto found = find(description);
+  if (found == end()) {
+    throw std::out_of_range("tarno_property_store::at");
+  }
+  return found->second;
 }
 
 bool tarno_property_store::may_have_changed() {

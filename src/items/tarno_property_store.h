@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "items/tarno_block_arena.h"
 #include "items/tarno_change_mark.h"
+#include "items/tarno_description.h"
 #include "items/tarno_property.h"
 
 // An item's property map with the item's change mark: every property in it
@@ -18,23 +20,18 @@
 // its own mark. Properties inserted directly are linked on the next test.
 // The nodes of one map share one arena (one block for a copied item), so
 // making, walking and dropping an item's properties touch few allocations.
-// The nodes keep no hash of their description: a case holds millions of
-// them, and a map of a few dozen rarely needs it.
-struct tarno_description_hash {
-  std::size_t operator()(const std::string& description) const noexcept {
-    return std::hash<std::string>()(description);
-  }
-};
-
+// The keys are shared descriptions that carry their hash: a copy allocates
+// nothing beyond its block and hashes no text, and the nodes keep no hash.
+// Finding by std::string or string_view makes no key.
 class tarno_property_store
     : public std::unordered_map<
-          std::string, tarno_property, tarno_description_hash, std::equal_to<std::string>,
-          tarno_arena_allocator<std::pair<const std::string, tarno_property>>> {
+          tarno_description, tarno_property, tarno_description_hash, tarno_description_equal,
+          tarno_arena_allocator<std::pair<const tarno_description, tarno_property>>> {
  public:
   using map_type =
-      std::unordered_map<std::string, tarno_property, tarno_description_hash,
-                         std::equal_to<std::string>,
-                         tarno_arena_allocator<std::pair<const std::string, tarno_property>>>;
+      std::unordered_map<tarno_description, tarno_property, tarno_description_hash,
+                         tarno_description_equal,
+                         tarno_arena_allocator<std::pair<const tarno_description, tarno_property>>>;
   // The map the definitions give.
   using plain_map = std::unordered_map<std::string, tarno_property>;
 
@@ -46,6 +43,13 @@ class tarno_property_store
   // Takes the map's properties in the map's own iteration order.
   tarno_property_store& operator=(plain_map&& map);
   ~tarno_property_store() = default;
+
+  // As the map's own members, by text. operator[] inserts a
+  // default-constructed property when the description is absent; at raises
+  // out_of_range.
+  tarno_property& operator[](std::string_view description);
+  tarno_property& at(std::string_view description);
+  const tarno_property& at(std::string_view description) const;
 
   // False only when no property or table of the map was marked modified
   // since clear_changes().

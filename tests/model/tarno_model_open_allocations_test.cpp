@@ -50,7 +50,7 @@ TEST(TarnoModelOpenAllocations, EachPipeOfAnOpenCostsABoundedNumberOfAllocations
                          allocations_of_open(dir.path() + "small.tri")) /
                         (large - small);
   // A pipe and its node: the prototype's copy (an arena for its properties,
-  // the texts of its long descriptions, its profile table), its texts, its
+  // its profile table; the descriptions are shared), its texts, its
   // table values, its links. A string per text cell or a copy of every
   // table's column definitions would cost far more.
   EXPECT_LE(per_pipe, 120);
