@@ -30,20 +30,23 @@ using chain_case::copy_of;
 using temp_dir = chain_case::bench_dir;
 
 // The file's bytes read once into a buffer of its size, as a reader that
-// wants every byte would do it.
-std::size_t read_whole(const std::string& path) {
+// wants every byte would do it. The buffer is made and touched by the
+// caller: the read is timed, not the page faults of a fresh buffer (whose
+// cost swings with what the process freed before).
+std::size_t read_whole(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes(std::filesystem::file_size(path), '\0');
+  bytes.resize(std::filesystem::file_size(path));
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   benchmark::DoNotOptimize(bytes.data());
-  return bytes.size();
+  return static_cast<std::size_t>(in.gcount());
 }
 
 // A fresh copy of the case whose bytes sit in the page cache: a copy can
 // share the source's blocks, and the first read of those would be timed.
 std::string warm_copy(int pipes, const temp_dir& dir) {
   std::string path = copy_of(pipes, dir);
-  read_whole(path);
+  std::string bytes;
+  read_whole(path, bytes);
   return path;
 }
 
@@ -60,12 +63,14 @@ void BM_OpenCase(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The anchor of the open: the file's bytes read into memory.
+// The anchor of the open: the file's bytes read into a touched buffer.
 void BM_ReadFileBytes(benchmark::State& state) {
   temp_dir dir;
   const std::string path = warm_copy(static_cast<int>(state.range(0)), dir);
+  std::string bytes;
+  read_whole(path, bytes);
   for (auto _ : state) {
-    state.counters["bytes"] = static_cast<double>(read_whole(path));
+    state.counters["bytes"] = static_cast<double>(read_whole(path, bytes));
   }
 }
 BENCHMARK(BM_ReadFileBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
