@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +21,7 @@
 
 #include "chain_case.h"
 #include "definitions/tarno_definitions.h"
+#include "process_memory.h"
 
 namespace {
 
@@ -136,21 +136,6 @@ void BM_DestroyPipeCopies(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DestroyPipeCopies)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// Resident and peak resident size of the process, in bytes (Linux).
-long status_bytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) {
-      std::istringstream value(line.substr(field.size() + 1));
-      long kib = 0;
-      value >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
 
 // Peak and held memory of one open over the file's size. The peak counter is
 // reset first (clear_refs 5), so it starts from the memory before the open.

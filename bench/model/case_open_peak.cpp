@@ -6,30 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "model/tarno_model.h"
-
-namespace {
-
-// A field of /proc/self/status in bytes (VmRSS, VmHWM).
-long status_bytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) {
-      std::istringstream value(line.substr(field.size() + 1));
-      long kib = 0;
-      value >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
+#include "process_memory.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -34,15 +34,6 @@ const std::string untold = "reload_input or initialize reads the case again";
 // Far coarser than any real clock: a whole test falls in one tick.
 constexpr long coarse_tick = 3600;
 
-std::string failure_of(const std::function<void()>& act) {
-  try {
-    act();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
-
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

@@ -63,15 +63,6 @@ std::vector<std::string> component_keys(const std::string& path) {
   return keys;
 }
 
-std::string failure_of(const std::function<void()>& act) {
-  try {
-    act();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
-
 // Nodes a pipe and a valve that the steady program runs; saved.
 std::unique_ptr<tarno_model> runnable_case(const std::string& path) {
   auto model = std::make_unique<tarno_model>(path, TARNO_BIN_DIR);

@@ -68,15 +68,6 @@ struct disarm {
   ~disarm() { vobex_test_fail_call(0); }
 };
 
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
 class TarnoModelUpgrade : public ::testing::Test {
  protected:
   void SetUp() override { path = dir.path() + "pump.tri"; }

@@ -18,6 +18,17 @@ def bin_dir():
 
 
 @pytest.fixture
+def engine():
+    """The engine; every test leaves it closed and releases its case."""
+    engine = pytarno.TarnoEngine.get_instance()
+    yield engine
+    try:
+        engine.close_engine()
+    except RuntimeError:
+        pass
+
+
+@pytest.fixture
 def new_case(tmp_path):
     """Makes empty new cases: new_case() or new_case("name.tri")."""
     def make(name="net.tri"):

@@ -81,16 +81,6 @@ def expect_other_save_stands(path, pipe_key, reopen=True):
     reopened.close()
 
 
-@pytest.fixture
-def engine():
-    engine = pytarno.TarnoEngine.get_instance()
-    yield engine
-    try:
-        engine.close_engine()
-    except RuntimeError:
-        pass
-
-
 def refused(call):
     with pytest.raises(RuntimeError) as error:
         call()

@@ -45,16 +45,6 @@ def expanded(q, name, k):
             for s in range(1, last + 1)]
 
 
-@pytest.fixture
-def engine():
-    engine = pytarno.TarnoEngine.get_instance()
-    yield engine
-    try:
-        engine.close_engine()
-    except RuntimeError:
-        pass
-
-
 def test_the_documented_ordinals_give_the_engines_values(engine, new_case):
     classes = documented_classes()
     case = new_case()

@@ -14,17 +14,6 @@ from conftest import RunCase
 ENGINE = pytarno.TarnoEngine
 
 
-@pytest.fixture
-def engine():
-    engine = ENGINE.get_instance()
-    yield engine
-    # Every test leaves the engine closed and releases its case.
-    try:
-        engine.close_engine()
-    except RuntimeError:
-        pass
-
-
 def test_the_class_and_its_one_object():
     with pytest.raises(TypeError, match="^pytarno.TarnoEngine: No constructor defined!$"):
         ENGINE()

@@ -8,21 +8,10 @@ import pytest
 
 import pytarno
 
-ENGINE = pytarno.TarnoEngine
 # The calculated specifications: the library computes them, the output file
 # has no rows for them.
 CALCULATED = {"Wave speed", "Pipe element count"}
 STEPS = 3
-
-
-@pytest.fixture
-def engine():
-    engine = ENGINE.get_instance()
-    yield engine
-    try:
-        engine.close_engine()
-    except RuntimeError:
-        pass
 
 
 def every_class_case(case):

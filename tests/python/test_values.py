@@ -13,7 +13,6 @@ import pytest
 import pytarno
 from conftest import BIN_DIR
 
-ENGINE = pytarno.TarnoEngine
 CALCULATED = ("Wave speed", "Pipe element count")
 
 
@@ -26,16 +25,6 @@ def reopen(case):
 def calculated(case, name="P 1"):
     pipe = case.get_component(name)
     return {d: pipe.get_property(d).get_scalar_float() for d in CALCULATED}, pipe.get_num_elements()
-
-
-@pytest.fixture
-def engine():
-    engine = ENGINE.get_instance()
-    yield engine
-    try:
-        engine.close_engine()
-    except RuntimeError:
-        pass
 
 
 @pytest.mark.parametrize("variable, value", [(None, None), ("Time step", 0.005),
