@@ -288,21 +288,21 @@ void tarno_property::bind_changes(tarno_change_mark* mark) {
 }
 
 void tarno_property::set_unit_factor(const unit_table& units, const unit_selection& selected) {
-  const std::string& unit_dim = fixed->unit_dim;
-  auto unit = selected.find(unit_dim);
+  unit_factor = unit_factor_of(units, selected, fixed->unit_dim);
+}
+
+float tarno_property::unit_factor_of(const unit_table& units, const unit_selection& selected,
+                                     const std::string& dimension) {
+  auto unit = selected.find(dimension);
   if (unit == selected.end()) {
-    unit_factor = 1.0F;
-    return;
+    return 1.0F;
   }
-  unit_factor = 0.0F;
-  auto dimension = units.find(unit_dim);
-  if (dimension == units.end()) {
-    return;
+  auto table = units.find(dimension);
+  if (table == units.end()) {
+    return 0.0F;
   }
-  auto factor = dimension->second.find(unit->second);
-  if (factor != dimension->second.end()) {
-    unit_factor = factor->second;
-  }
+  auto factor = table->second.find(unit->second);
+  return factor == table->second.end() ? 0.0F : factor->second;
 }
 
 void tarno_property::set_value_from_template(

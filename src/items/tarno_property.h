@@ -162,6 +162,9 @@ class tarno_property {
   // Factor of the selected unit of this property's dimension: 1 when none is
   // selected, 0 when the table lacks the dimension or the unit.
   void set_unit_factor(const unit_table& units, const unit_selection& selected);
+  // That factor for a dimension.
+  static float unit_factor_of(const unit_table& units, const unit_selection& selected,
+                              const std::string& dimension);
   // Scalar kinds only, and only a non-empty value text: a choice takes the
   // text, any other field reads it as one float (tarno_whole_text_to_float). A
   // text that is not wholly a number ("abc", "0,005") writes "invalid stof

@@ -15,6 +15,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "model/address_table.h"
 #include "model/tarno_model.h"
 
 namespace {
@@ -44,48 +45,6 @@ struct route_tables {
   item_number attached_count(item_number node) const { return first[node + 1] - first[node]; }
 };
 
-// Node numbers by node: open addressing in one vector sized once for every
-// node the components can name, so that numbering a long line allocates
-// nothing per node (a node-based hash map would, once per node).
-class node_numbers {
- public:
-  explicit node_numbers(std::size_t most) {
-    while ((std::size_t{1} << bits) < 2 * most) {
-      ++bits;
-    }
-    slots.resize(std::size_t{1} << bits);
-  }
-
-  // The node's number; a node met for the first time takes next.
-  item_number of(const tarno_node* node, item_number next, bool& inserted) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = slot_of(node);
-    while (slots[at].node != nullptr && slots[at].node != node) {
-      at = (at + 1) & mask;
-    }
-    inserted = slots[at].node == nullptr;
-    if (inserted) {
-      slots[at] = {node, next};
-    }
-    return slots[at].number;
-  }
-
- private:
-  struct slot {
-    const tarno_node* node = nullptr;
-    item_number number = 0;
-  };
-
-  // Fibonacci hashing: the high bits of the address times 2^64 / phi.
-  std::size_t slot_of(const tarno_node* node) const {
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
-  }
-
-  int bits = 4;
-  std::vector<slot> slots;
-};
-
 // The one visit of each component: its nodes. A point without a node fails
 // in get_connected_node, before anything else is done. Kept apart from the
 // numbering, whose probes branch unpredictably, so that the visits of many
@@ -106,11 +65,13 @@ std::vector<std::array<const tarno_node*, 2>> nodes_of(
 void number_nodes(const std::vector<tarno_component*>& components, route_tables& tables) {
   const std::vector<std::array<const tarno_node*, 2>> nodes = nodes_of(components);
   tables.ends.assign(components.size(), {none, none});
-  node_numbers numbers(2 * components.size());
+  // Sized once for every node the components can name.
+  address_table<item_number> numbers(2 * components.size());
   for (std::size_t c = 0; c < components.size(); ++c) {
     for (std::size_t i = 0; i < 2 && nodes[c][i] != nullptr; ++i) {
       bool inserted = false;
-      tables.ends[c][i] = numbers.of(nodes[c][i], tables.node_count, inserted);
+      tables.ends[c][i] = numbers.find_or_add(
+          nodes[c][i], [&tables] { return tables.node_count; }, inserted);
       tables.node_count += inserted ? 1 : 0;
     }
     tables.walkable += nodes[c][0] != nullptr ? 1 : 0;
