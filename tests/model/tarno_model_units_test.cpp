@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "definitions/tarno_definitions.h"
@@ -268,6 +269,52 @@ TEST_F(TarnoModelUnits, APredefinedGroupSavesItsNameOnly) {
   EXPECT_EQ(reopened.get_current_dim("length"), "ft");
   // The case-wide variables take the factors of the units read.
   EXPECT_EQ(reopened.get_property("Gravitational acceleration").get_unit_factor(), 3.28084F);
+}
+
+// Every item of a reopened case, physical, control and node, has the factors
+// its properties got when it was made in the case's units.
+TEST_F(TarnoModelUnits, ReopenedItemsOfEveryKindHaveTheFactorsOfTheCaseUnits) {
+  temp_case_dir fresh;
+  const std::string fresh_path = fresh.path() + "factors.tri";
+  std::map<std::string, std::map<std::string, float>> made;
+  {
+    tarno_model m(fresh_path, TARNO_BIN_DIR);
+    m.switch_to_unit_UK();
+    m.add_component("Pipe", {0.0F, 0.0F});
+    m.add_component("PID controller", {1.0F, 0.0F});
+    m.add_node("Hydraulic node", {2.0F, 0.0F});
+    tarno_model_test_peer maker(m);
+    const auto take = [&made](auto& items) {
+      for (auto& [key, item] : items) {
+        for (const auto& [description, property] : item) {
+          made[key][description] = property.get_unit_factor();
+        }
+      }
+    };
+    take(maker.phys_comps());
+    take(maker.ctrl_comps());
+    take(maker.nodes());
+    m.save_model_input();
+  }
+  ASSERT_EQ(made.size(), 3U);
+  tarno_model reopened(fresh_path, TARNO_BIN_DIR);
+  tarno_model_test_peer peer_of_reopened(reopened);
+  std::size_t compared = 0;
+  const auto check = [&](auto& items) {
+    for (auto& [key, item] : items) {
+      for (const auto& [description, property] : item) {
+        EXPECT_EQ(property.get_unit_factor(), made.at(key).at(description))
+            << key << " " << description;
+        ++compared;
+      }
+    }
+  };
+  check(peer_of_reopened.phys_comps());
+  check(peer_of_reopened.ctrl_comps());
+  check(peer_of_reopened.nodes());
+  EXPECT_GT(compared, 3U);
+  EXPECT_FLOAT_EQ(reopened.get_all_pipes().front()->get_property("Length").get_unit_factor(),
+                  3.28084F);
 }
 
 }  // namespace
