@@ -456,11 +456,13 @@ class tarno_model {
                           const std::string& receiver_key);
   void detach_line(tarno_sig_line& line);
   void drop_loaded_line(const std::string& key);
+  // Both walk every property of the item and set its unit factor on the way.
   void read_item_inputs(tarno_item& item, tarno_property_types kind, const spec_table& specs,
-                        int cell);
+                        int cell, unit_factors& factors);
   void connect_loaded_nodes(tarno_component& component, const std::string_view* node_keys);
   void read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
-                        int com_cell, const spec_table& operational, int ope_cell);
+                        int com_cell, const spec_table& operational, int ope_cell,
+                        unit_factors& factors);
   void read_action_table(tarno_component& component, const std::string& key, bool in_use);
   void connect_loaded_sensor(tarno_component& sensor, tarno_node& node);
   void fill_loaded_sensor_list(tarno_component& sensor);

@@ -65,8 +65,9 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
 }  // namespace
 
 void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
-                                   const spec_table& specs, int cell) {
+                                   const spec_table& specs, int cell, unit_factors& factors) {
   for (auto& [description, property] : item) {
+    factors.apply(property);
     if (property.get_property_type() != kind) {
       continue;
     }
@@ -107,12 +108,13 @@ void tarno_model::read_phys_node_input(unit_factors& factors) {
   std::vector<std::pair<std::size_t, tarno_node*>> by_cell;
   by_cell.reserve(nodes.size());
   for (auto& [key, node] : nodes) {
-    factors.apply(node);
     const int position = position_of(index, key);
     // A node made since the last save has no cell yet: reading another
     // node's cell would give it that node's values.
     if (position >= 0) {
       by_cell.emplace_back(static_cast<std::size_t>(position), &node);
+    } else {
+      factors.apply(node);
     }
   }
   std::sort(by_cell.begin(), by_cell.end());
@@ -123,7 +125,7 @@ void tarno_model::read_phys_node_input(unit_factors& factors) {
     node.set_date_mod(dates.text(i));
     node.set_sequence_number(sequences[i]);
     node.set_user_name(users.text(i));
-    read_item_inputs(node, NIS, specs, cell);
+    read_item_inputs(node, NIS, specs, cell, factors);
   }
 }
 
@@ -238,7 +240,6 @@ void tarno_model::read_phys_component_input(unit_factors& factors) {
   std::sort(by_cell.begin(), by_cell.end());
   for (const auto& [i, item] : by_cell) {
     tarno_component& component = *item;
-    factors.apply(component);
     component.set_number_of_species(&species_count);
     const int cell = static_cast<int>(i) + 1;
     const int ope_cell = record_cell(cell, ope_keys, ope_index, stored.oper_keys[i], component);
@@ -250,7 +251,7 @@ void tarno_model::read_phys_component_input(unit_factors& factors) {
     read_phys_texts(component, stored, i);
     component.set_comp_num(cell);
     component.set_group_index(cell - 1);
-    read_phys_inputs(component, cell, common, com_cell, operational, ope_cell);
+    read_phys_inputs(component, cell, common, com_cell, operational, ope_cell, factors);
     if (component.has_action_table()) {
       const std::string action_key = stored.action_keys.text(i);
       check_stored_key(action_key, "H_COMPONENTS/Action_table_key, cell " + std::to_string(cell));
@@ -296,8 +297,10 @@ void tarno_model::connect_loaded_nodes(tarno_component& component,
 }
 
 void tarno_model::read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
-                                   int com_cell, const spec_table& operational, int ope_cell) {
+                                   int com_cell, const spec_table& operational, int ope_cell,
+                                   unit_factors& factors) {
   for (auto& [description, property] : component) {
+    factors.apply(property);
     if (property.get_property_type() != HIS) {
       continue;
     }
@@ -360,7 +363,6 @@ void tarno_model::read_ctrl_component_input(unit_factors& factors) {
   const spec_table specs(input_file, group, "cis", cells);
 
   for (auto& [key, component] : ctrl_comps) {
-    factors.apply(component);
     const int cell = component.get_comp_num() + 1;
     // A component made since the case was read has no stored cell; a cell
     // that holds another key is not this component's either.
@@ -381,7 +383,7 @@ void tarno_model::read_ctrl_component_input(unit_factors& factors) {
         connect_loaded_sensor(component, node->second);
       }
     }
-    read_item_inputs(component, CIS, specs, cell);
+    read_item_inputs(component, CIS, specs, cell, factors);
     if (component.get_class_sort_key() == "SENSOR") {
       fill_loaded_sensor_list(component);
     }

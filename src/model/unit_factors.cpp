@@ -6,7 +6,7 @@ unit_factors::unit_factors(const tarno_property::unit_table& units,
 
 void unit_factors::apply(tarno_item& item) {
   for (auto& [description, property] : item) {
-    property.set_unit_factor(of(property.get_unit_dim()));
+    apply(property);
   }
 }
 

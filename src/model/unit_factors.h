@@ -22,6 +22,9 @@ class unit_factors {
 
   // Sets the factor of every property of item.
   void apply(tarno_item& item);
+  // Sets the factor of one property: a walk that visits every property for
+  // other work sets them on its way, and the properties are fetched once.
+  void apply(tarno_property& property) { property.set_unit_factor(of(property.get_unit_dim())); }
   float of(const std::string& dimension);
 
  private:
