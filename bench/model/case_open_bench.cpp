@@ -76,8 +76,10 @@ void BM_ReadFileBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadFileBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The floor of the open's design: every item's prototype copied into a map
-// under its key, as the open makes its items, with nothing read into them.
-void BM_CopyPrototypes(benchmark::State& state) {
+// under its key, as the open makes its items, with nothing read into them;
+// with lookups, each copy is also asked once for each of its properties by
+// description, as a reader that fills them by name would.
+void copy_prototypes(benchmark::State& state, bool with_lookups) {
   temp_dir dir;
   std::vector<std::pair<std::string, std::string>> components;
   std::vector<std::pair<std::string, std::string>> nodes;
@@ -91,14 +93,45 @@ void BM_CopyPrototypes(benchmark::State& state) {
     }
   }
   tarno_definitions& definitions = tarno_definitions::get_instance();
+  // The descriptions of each prototype, gathered before the timing.
+  std::unordered_map<std::string, std::vector<std::string>> descriptions;
+  auto gather = [&](const std::string& sort_key, const tarno_item& prototype) {
+    auto [entry, added] = descriptions.try_emplace(sort_key);
+    if (added) {
+      for (const auto& [description, property] : prototype) {
+        entry->second.push_back(description.str());
+      }
+    }
+    return &entry->second;
+  };
+  std::vector<const std::vector<std::string>*> component_descriptions;
+  for (const auto& [key, sort_key] : components) {
+    component_descriptions.push_back(
+        gather(sort_key, definitions.get_component_template(sort_key)));
+  }
+  std::vector<const std::vector<std::string>*> node_descriptions;
+  for (const auto& [key, sort_key] : nodes) {
+    node_descriptions.push_back(gather(sort_key, definitions.get_node_template(sort_key)));
+  }
+  auto look_up = [with_lookups](tarno_item& item, const std::vector<std::string>& names) {
+    if (with_lookups) {
+      for (const std::string& name : names) {
+        benchmark::DoNotOptimize(item.contains_property(name));
+      }
+    }
+  };
   for (auto _ : state) {
     std::unordered_map<std::string, tarno_component> component_map;
     std::unordered_map<std::string, tarno_node> node_map;
-    for (const auto& [key, sort_key] : components) {
-      component_map.try_emplace(key, definitions.get_component_template(sort_key));
+    for (std::size_t i = 0; i < components.size(); ++i) {
+      const auto& [key, sort_key] = components[i];
+      auto placed = component_map.try_emplace(key, definitions.get_component_template(sort_key));
+      look_up(placed.first->second, *component_descriptions[i]);
     }
-    for (const auto& [key, sort_key] : nodes) {
-      node_map.try_emplace(key, definitions.get_node_template(sort_key));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const auto& [key, sort_key] = nodes[i];
+      auto placed = node_map.try_emplace(key, definitions.get_node_template(sort_key));
+      look_up(placed.first->second, *node_descriptions[i]);
     }
     benchmark::DoNotOptimize(component_map.size() + node_map.size());
     state.PauseTiming();  // destruction is not part of the floor
@@ -107,7 +140,20 @@ void BM_CopyPrototypes(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_CopyPrototypes(benchmark::State& state) {
+  copy_prototypes(state, false);
+}
 BENCHMARK(BM_CopyPrototypes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CopyPrototypesAndLookups(benchmark::State& state) {
+  copy_prototypes(state, true);
+}
+BENCHMARK(BM_CopyPrototypesAndLookups)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DestroyCase(benchmark::State& state) {
   temp_dir dir;

@@ -228,15 +228,21 @@ void tarno_item::set_modified(bool flag) {
 
 void tarno_item::reset_modified() {
   if (properties.may_have_changed()) {
+    // A table kind's flag clears its table's too; a table never made has
+    // no flag to clear.
     for (auto& [description, property] : properties) {
       property.set_modified(false);
-      if (is_table_field(property.get_property_spec_inp_fld())) {
-        property.get_table().set_modified(false);
-      }
     }
     properties.clear_changes();
   }
   modified = false;
+}
+
+void tarno_item::note_properties_reset() {
+  // Asked first: the question links properties the store has not linked yet.
+  if (properties.may_have_changed()) {
+    properties.clear_changes();
+  }
 }
 
 void tarno_item::set_new(bool flag) {

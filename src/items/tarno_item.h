@@ -79,6 +79,10 @@ class tarno_item {
   virtual void set_modified(bool flag);
   // Clears the own flag and those of every property and table.
   virtual void reset_modified();
+  // For a walk that has cleared every property's flag itself (set_modified
+  // false), with no change since: the item's next reset then need not walk
+  // the properties again.
+  void note_properties_reset();
   virtual void set_new(bool flag);
   virtual void set_use_action_table(bool flag);
   // Text setters: the limit applies to the text given, which is held without

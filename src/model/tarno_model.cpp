@@ -193,9 +193,9 @@ void tarno_model::initialize(std::string case_path) {
   read_signal_lines();
   // A file may hold keys beyond its stored counter: those are stored too.
   saved_counter = std::max(next_seq_nr, highest_item_number());
+  // The pass ends with every flag clear; the results touch none.
   read_input_pass();
   open_output_file();
-  reset_modified();
   initialised = true;
 }
 

@@ -459,10 +459,15 @@ class tarno_model {
   // Both walk every property of the item and set its unit factor on the way.
   void read_item_inputs(tarno_item& item, tarno_property_types kind, const spec_table& specs,
                         int cell, unit_factors& factors);
+  void read_item_input(tarno_item& item, const tarno_description& description,
+                       tarno_property& property, const spec_table& specs, int cell);
   void connect_loaded_nodes(tarno_component& component, const std::string_view* node_keys);
   void read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
                         int com_cell, const spec_table& operational, int ope_cell,
                         unit_factors& factors);
+  void read_phys_input(tarno_component& component, const tarno_description& description,
+                       tarno_property& property, const spec_table& common, int com_cell,
+                       const spec_table& operational, int ope_cell);
   void read_action_table(tarno_component& component, const std::string& key, bool in_use);
   void connect_loaded_sensor(tarno_component& sensor, tarno_node& node);
   void fill_loaded_sensor_list(tarno_component& sensor);

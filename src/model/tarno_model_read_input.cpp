@@ -62,31 +62,47 @@ void read_scalar(tarno_property& property, const spec_table& specs, int cell) {
   }
 }
 
+// Every property of the item once: its unit factor, read_one, then its
+// flags cleared, which the pass's closing reset would otherwise do in a walk
+// of its own (a case's properties do not stay in the cache between walks).
+template <typename ReadOne>
+void walk_inputs(tarno_item& item, unit_factors& factors, ReadOne read_one) {
+  for (auto& [description, property] : item) {
+    factors.apply(property);
+    read_one(description, property);
+    property.set_modified(false);
+  }
+  item.note_properties_reset();
+}
+
 }  // namespace
 
 void tarno_model::read_item_inputs(tarno_item& item, tarno_property_types kind,
                                    const spec_table& specs, int cell, unit_factors& factors) {
-  for (auto& [description, property] : item) {
-    factors.apply(property);
-    if (property.get_property_type() != kind) {
-      continue;
+  walk_inputs(item, factors, [&](const tarno_description& description, tarno_property& property) {
+    if (property.get_property_type() == kind) {
+      property.set_group_index(cell);
+      read_item_input(item, description, property, specs, cell);
     }
-    property.set_group_index(cell);
-    const char field = property.get_property_spec_inp_fld();
-    if (is_scalar_field(field)) {
-      check_input_position(property.get_index(), item, description);
-      read_scalar(property, specs, cell);
-      continue;
-    }
-    tarno_table& table = property.get_table();
-    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
-      tarno_table_data& column = table.column_at(slot);
-      check_input_position(column.index, item, table.column_name(slot));
-      column.key = specs.key(cell, column.index);
-      check_stored_key(specs, cell, column.index);
-    }
-    read_table(table, description + " of " + item.get_complete_name_spec());
+  });
+}
+
+void tarno_model::read_item_input(tarno_item& item, const tarno_description& description,
+                                  tarno_property& property, const spec_table& specs, int cell) {
+  const char field = property.get_property_spec_inp_fld();
+  if (is_scalar_field(field)) {
+    check_input_position(property.get_index(), item, description);
+    read_scalar(property, specs, cell);
+    return;
   }
+  tarno_table& table = property.get_table();
+  for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+    tarno_table_data& column = table.column_at(slot);
+    check_input_position(column.index, item, table.column_name(slot));
+    column.key = specs.key(cell, column.index);
+    check_stored_key(specs, cell, column.index);
+  }
+  read_table(table, description + " of " + item.get_complete_name_spec());
 }
 
 void tarno_model::read_phys_node_input(unit_factors& factors) {
@@ -299,39 +315,45 @@ void tarno_model::connect_loaded_nodes(tarno_component& component,
 void tarno_model::read_phys_inputs(tarno_component& component, int cell, const spec_table& common,
                                    int com_cell, const spec_table& operational, int ope_cell,
                                    unit_factors& factors) {
-  for (auto& [description, property] : component) {
-    factors.apply(property);
-    if (property.get_property_type() != HIS) {
-      continue;
+  walk_inputs(component, factors,
+              [&](const tarno_description& description, tarno_property& property) {
+                if (property.get_property_type() == HIS) {
+                  property.set_group_index(cell);
+                  read_phys_input(component, description, property, common, com_cell, operational,
+                                  ope_cell);
+                }
+              });
+}
+
+void tarno_model::read_phys_input(tarno_component& component, const tarno_description& description,
+                                  tarno_property& property, const spec_table& common, int com_cell,
+                                  const spec_table& operational, int ope_cell) {
+  const char field = property.get_property_spec_inp_fld();
+  const char code = property.get_property_spec_code();
+  if (is_scalar_field(field)) {
+    check_input_position(property.get_index(), component, description);
+    if (code == 'C') {
+      read_scalar(property, common, com_cell);
+    } else if (code == 'O') {
+      read_scalar(property, operational, ope_cell);
     }
-    property.set_group_index(cell);
-    const char field = property.get_property_spec_inp_fld();
-    const char code = property.get_property_spec_code();
-    if (is_scalar_field(field)) {
-      check_input_position(property.get_index(), component, description);
-      if (code == 'C') {
-        read_scalar(property, common, com_cell);
-      } else if (code == 'O') {
-        read_scalar(property, operational, ope_cell);
-      }
-      property.set_modified(false);
-      continue;
-    }
-    if (description == "Action table") {
-      continue;
-    }
-    tarno_table& table = property.get_table();
-    for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
-      tarno_table_data& column = table.column_at(slot);
-      check_input_position(column.index, component, table.column_name(slot));
-      const bool in_common = column.spec_code == 'C';
-      const spec_table& specs = in_common ? common : operational;
-      const int cell = in_common ? com_cell : ope_cell;
-      column.key = specs.key(cell, column.index);
-      check_stored_key(specs, cell, column.index);
-    }
-    read_table(table, description + " of " + component.get_complete_name_spec());
+    return;
   }
+  // Read with the component's other stored values, after this walk.
+  if (description == "Action table") {
+    return;
+  }
+  tarno_table& table = property.get_table();
+  for (std::size_t slot = 0; slot < table.column_count(); ++slot) {
+    tarno_table_data& column = table.column_at(slot);
+    check_input_position(column.index, component, table.column_name(slot));
+    const bool in_common = column.spec_code == 'C';
+    const spec_table& specs = in_common ? common : operational;
+    const int cell = in_common ? com_cell : ope_cell;
+    column.key = specs.key(cell, column.index);
+    check_stored_key(specs, cell, column.index);
+  }
+  read_table(table, description + " of " + component.get_complete_name_spec());
 }
 
 void tarno_model::read_action_table(tarno_component& component, const std::string& key,

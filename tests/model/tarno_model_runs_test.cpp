@@ -289,6 +289,13 @@ TEST_F(run_fixture, MessagesOfEachRunReplaceTheLastOnes) {
   model->run_steady();
   EXPECT_TRUE(pipe().get_messages().empty());
   EXPECT_EQ(model->get_component(valve_name).get_message_type(), std::vector<char>{'T'});
+  // The reopen reads them back with the results and changes nothing.
+  model->close();
+  tarno_model reopened(case_path, bin);
+  EXPECT_EQ(reopened.get_component(valve_name).get_message_type(), std::vector<char>{'T'});
+  EXPECT_FALSE(reopened.is_modified());
+  EXPECT_FALSE(reopened.get_component(valve_name).is_modified());
+  EXPECT_FALSE(reopened.get_component(pipe_name).is_modified());
 }
 
 TEST_F(run_fixture, TransientRunKeepsTheSteadyMessages) {
