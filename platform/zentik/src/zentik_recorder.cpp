@@ -8,6 +8,9 @@ constexpr int case_value_count = 9;
 // tests that read it call from one thread.
 zentik_call last_call;
 int call_count = 0;
+// Calls are copied only once a test has reset the recorder: a process that
+// never asks (the library's real callers, a case's open) pays for counting.
+bool recording = false;
 
 template <typename T>
 std::vector<T> copy_of(const T* values, int count) {
@@ -37,6 +40,10 @@ void zentik_record_entry(const char* mode, const char* class_key, const int* spe
                          const float* const* columns_b, const int* row_counts, const int* constant,
                          const float* case_values, const int* hcs_count, const float* results,
                          std::size_t mode_length, std::size_t key_length) {
+  ++call_count;
+  if (!recording) {
+    return;
+  }
   zentik_call call;
   call.mode = mode != nullptr ? *mode : '\0';
   if (class_key != nullptr) {
@@ -57,10 +64,12 @@ void zentik_record_entry(const char* mode, const char* class_key, const int* spe
   call.mode_length = mode_length;
   call.key_length = key_length;
   last_call = std::move(call);
-  ++call_count;
 }
 
 void zentik_record_exit(const float* results, int return_code) {
+  if (!recording) {
+    return;
+  }
   last_call.results_written = copy_of(results, last_call.hcs_count);
   last_call.return_code = return_code;
 }
@@ -76,4 +85,5 @@ zentik_call zentik_last_call() {
 void zentik_reset_recorder() {
   last_call = zentik_call{};
   call_count = 0;
+  recording = true;
 }

@@ -30,8 +30,10 @@ struct zentik_call {
 
 // Number of calls since the library was loaded or the recorder was reset.
 __attribute__((visibility("default"))) int zentik_call_count();
-// The last call; a default record when there was none.
+// The last call since the recorder was first reset; a default record when
+// there was none.
 __attribute__((visibility("default"))) zentik_call zentik_last_call();
+// Forgets the calls so far and records those that follow.
 __attribute__((visibility("default"))) void zentik_reset_recorder();
 
 #endif  // ZENTIK_ZENTIK_TEST_HOOK_H_
