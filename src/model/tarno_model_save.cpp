@@ -141,6 +141,7 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
   if (calc_values_modified()) {
     // Every component is recalculated; what that changed is touched too.
     re_calculate_hcs();
+    state.recalculated_all = true;
     state.touched_phys.clear();
     state.phys_modified.clear();
     for (auto& entry : phys_comps) {
@@ -165,12 +166,25 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
 
 void tarno_model::note_unstored_counts(save_state& state) {
   // A count changes without a flag that a save looks at: case-wide values
-  // recalculate it, and so does a reopen of a file stored with another. One
-  // comparison per component finds them; new components are written whole.
+  // recalculate it, and so does a reopen of a file stored with another. The
+  // untouched components were compared as the state was taken, unless the
+  // recalculation went over every component; new ones are written whole.
+  auto unstored = [](tarno_component& component) {
+    return !component.is_num_elements_stored() && !component.is_new();
+  };
   state.unstored_counts.clear();
-  for (auto& [key, component] : phys_comps) {
-    if (!component.is_num_elements_stored() && !component.is_new()) {
-      state.unstored_counts.push_back(&component);
+  if (state.recalculated_all) {
+    for (auto& [key, component] : phys_comps) {
+      if (unstored(component)) {
+        state.unstored_counts.push_back(&component);
+      }
+    }
+    return;
+  }
+  state.unstored_counts = state.untouched_unstored_counts;
+  for (auto* entry : state.touched_phys) {
+    if (unstored(entry->second)) {
+      state.unstored_counts.push_back(&entry->second);
     }
   }
 }

@@ -6,6 +6,8 @@
 
 #include "model/tarno_model_save_state.h"
 
+#include <type_traits>
+
 namespace {
 
 bool is_table_field(const tarno_property& property) {
@@ -77,6 +79,10 @@ void tarno_model::save_state::keep_items(Map& map,
       touched_list->push_back(&entry);
       if (modified_list != nullptr) {
         modified_list->push_back(modified);
+      }
+    } else if constexpr (std::is_same_v<typename Map::mapped_type, tarno_component>) {
+      if (touched_list != nullptr && !item.is_num_elements_stored()) {
+        untouched_unstored_counts.push_back(&item);
       }
     }
     if (!is_new && !modified) {

@@ -51,6 +51,12 @@ struct tarno_model::save_state {
   // Stored components whose element count differs from the file's: the
   // save writes their count, also when it writes their other texts.
   std::vector<tarno_component*> unstored_counts;
+  // Those of them that the save does not touch, found by the walk that
+  // takes the state: nothing before the write changes their count unless
+  // the whole case is recalculated.
+  std::vector<tarno_component*> untouched_unstored_counts;
+  // Every component was recalculated for a case-wide change.
+  bool recalculated_all = false;
   std::vector<property_flags> properties;
   // Every table that save_table changed, also those that the save itself
   // filled or marked (profiles, calculated specifications) after the state
