@@ -456,7 +456,8 @@ class tarno_model {
                           const std::string& receiver_key);
   void detach_line(tarno_sig_line& line);
   void drop_loaded_line(const std::string& key);
-  // Both walk every property of the item and set its unit factor on the way.
+  // Both walk every property of the item once: each gets its unit factor and
+  // is read, then its flags are cleared (tarno_item::note_properties_reset).
   void read_item_inputs(tarno_item& item, tarno_property_types kind, const spec_table& specs,
                         int cell, unit_factors& factors);
   void read_item_input(tarno_item& item, const tarno_description& description,

@@ -72,7 +72,9 @@ struct tarno_model::save_state {
 
   // Keeps an item that the save will write, with its modified properties;
   // lists every touched item in touched when given, and whether it is
-  // modified in modified_list when given.
+  // modified in modified_list when given. With touched, a component that is
+  // not touched and whose count is not stored goes in
+  // untouched_unstored_counts.
   template <typename Map>
   void keep_items(Map& map, std::vector<typename Map::value_type*>* touched,
                   std::vector<bool>* modified_list = nullptr);
