@@ -1,10 +1,11 @@
 // Opening the generated case against reading its file's bytes, at 1,000,
 // 10,000 and 100,000 pipes (the open's goal is a ratio to that read in the
 // same run), and against copying every item's prototype, with and without
-// one lookup per property, the floor of the items' design; the memory an open takes against the file's size, in this
-// process and in a fresh one; destroying the model against opening it and
-// against destroying as many copies of the pipe prototype; and
-// adding 10,000 pipes through add_component and connect.
+// one lookup per property, the floor of the items' design; the memory an
+// open takes against the file's size, in this process and in a fresh one;
+// destroying the model against opening it and against destroying as many
+// copies of the pipe prototype; and adding 10,000 pipes through
+// add_component and connect.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
