@@ -140,14 +140,17 @@ bool tarno_model::write_case_input(save_state& state) {
 void tarno_model::recalculate_touched_hcs(save_state& state) {
   if (calc_values_modified()) {
     // Every component is recalculated; what that changed is touched too.
+    // The counts it changed are found in the same walk.
     re_calculate_hcs();
-    state.recalculated_all = true;
     state.touched_phys.clear();
     state.phys_modified.clear();
+    state.untouched_unstored_counts.clear();
     for (auto& entry : phys_comps) {
       if (save_state::touched(entry.second)) {
         state.touched_phys.push_back(&entry);
         state.phys_modified.push_back(entry.second.is_modified());
+      } else if (!entry.second.is_num_elements_stored()) {
+        state.untouched_unstored_counts.push_back(&entry.second);
       }
     }
     return;
@@ -167,24 +170,13 @@ void tarno_model::recalculate_touched_hcs(save_state& state) {
 void tarno_model::note_unstored_counts(save_state& state) {
   // A count changes without a flag that a save looks at: case-wide values
   // recalculate it, and so does a reopen of a file stored with another. The
-  // untouched components were compared as the state was taken, unless the
-  // recalculation went over every component; new ones are written whole.
-  auto unstored = [](tarno_component& component) {
-    return !component.is_num_elements_stored() && !component.is_new();
-  };
-  state.unstored_counts.clear();
-  if (state.recalculated_all) {
-    for (auto& [key, component] : phys_comps) {
-      if (unstored(component)) {
-        state.unstored_counts.push_back(&component);
-      }
-    }
-    return;
-  }
+  // untouched components were compared by the walk that listed them (the
+  // state's, or the case-wide recalculation's); new ones are written whole.
   state.unstored_counts = state.untouched_unstored_counts;
   for (auto* entry : state.touched_phys) {
-    if (unstored(entry->second)) {
-      state.unstored_counts.push_back(&entry->second);
+    tarno_component& component = entry->second;
+    if (!component.is_num_elements_stored() && !component.is_new()) {
+      state.unstored_counts.push_back(&component);
     }
   }
 }

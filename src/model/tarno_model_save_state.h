@@ -52,11 +52,9 @@ struct tarno_model::save_state {
   // save writes their count, also when it writes their other texts.
   std::vector<tarno_component*> unstored_counts;
   // Those of them that the save does not touch, found by the walk that
-  // takes the state: nothing before the write changes their count unless
-  // the whole case is recalculated.
+  // takes the state, or again by a case-wide recalculation's: nothing else
+  // before the write changes an untouched component's count.
   std::vector<tarno_component*> untouched_unstored_counts;
-  // Every component was recalculated for a case-wide change.
-  bool recalculated_all = false;
   std::vector<property_flags> properties;
   // Every table that save_table changed, also those that the save itself
   // filled or marked (profiles, calculated specifications) after the state

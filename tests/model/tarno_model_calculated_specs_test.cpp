@@ -181,6 +181,21 @@ TEST_F(CalculatedSpecs, AStaleStoredCountIsStoredAgainBeforeARun) {
   }
 }
 
+// A case-wide change that leaves the pipe's count where the loader put it
+// still stores that count over a stale one.
+TEST_F(CalculatedSpecs, ACaseWideChangeStoresAStaleCountItDidNotChange) {
+  const std::string path = fresh_copy("stale_wide.tri");
+  store_count(path, 3);
+  {
+    auto model = open(path);
+    tarno_property& step = model->get_property("Time step");
+    step.set_scalar(step.get_scalar_float());
+    model->save_model_input();
+    EXPECT_EQ(stored_count(path), template_count);
+  }
+  EXPECT_FALSE(open(path)->is_modified());
+}
+
 // Every calculated specification of a pipe by description, and its count.
 struct calculated_values {
   std::map<std::string, float> specs;
